@@ -1,0 +1,21 @@
+// One ghost. A plain record: the play rules read and write its fields directly.
+#pragma once
+
+#include "platform/types.h"
+
+struct CGhosts {
+  Integer ghSrcX = 0;           // column of its cell; kept while gliding until it lands on the next
+  Integer ghSrcY = 0;           // row of its cell, by the same rule
+  Integer ghScreenX = 0;        // x of its picture in the back buffer, pixels
+  Integer ghScreenY = 0;        // y of its picture in the back buffer, pixels
+  Integer ghBltX = 0;           // sheet x of its animation picture before the colour offset: 310 or 320
+  Integer ghDirection = 0;      // heading: 0 left, 1 right, 2 up, 3 down
+  Integer ghFrame = 0;          // animation phase, 1 or 0
+  Integer ghSpeedX = 0;         // pixels added to ghScreenX per step: 0, +-2 or +-10
+  Integer ghSpeedY = 0;         // pixels added to ghScreenY per step
+  Integer ghAlive = False;      // flag: roaming (can catch or be eaten); false while eaten
+  Integer ghFreePTR = 0;        // its own index, set when eaten
+  Integer ghColorPointer = 0;   // colour: 0 normal, 2 frightened, 4 back in the pen
+  Integer gReleaseCounter = 0;  // passes counted while waiting in the pen
+  Integer gReleaseFlag = False; // flag: waiting in the pen
+};

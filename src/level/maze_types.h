@@ -1,0 +1,30 @@
+// The records of the maze model.
+#pragma once
+
+#include <array>
+
+#include "actors/sprite_sheet.h"
+#include "platform/types.h"
+
+inline constexpr int kMazeColumns = 21;  // x, 0 to 20 from the left
+inline constexpr int kMazeRows = 19;     // y, 0 to 18 from the top
+
+// A value per cell of the maze, indexed [x][y].
+template <typename T>
+using MazeGrid = std::array<std::array<T, kMazeRows>, kMazeColumns>;
+
+// Code 0 is the path, open to all; the gate is open to the ghosts only; every other code is a wall.
+constexpr bool OpenToHero(int code) { return code == 0; }
+constexpr bool OpenToGhosts(int code) { return code == 0 || code == SpriteSheet::kGateTile; }
+
+// Where a tile's picture lies in the sprite sheet.
+struct CTilesAndFoods {
+  Integer tSrcX = 0;  // left edge, pixels: 10 * tile code
+  Integer tSrcY = 0;  // top edge, pixels: 0
+};
+
+// A cell of the maze; a special food that has been eaten is marked (-1, -1).
+struct CellXY {
+  Integer X = 0;  // column
+  Integer Y = 0;  // row
+};

@@ -1,0 +1,43 @@
+// The back buffer's font: glyphs rendered once, without anti-aliasing, and reused for every
+// text the game writes, so drawing text allocates nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Surface;
+
+class GlyphFont {
+ public:
+  // The game asks for "MS Sans Serif" and takes the sans fallback fontconfig offers.
+  static constexpr const char* kFamily = "MS Sans Serif";
+  // 8.25 points at 96 dots per inch is 11 pixels; at that size "Score" ends before x 35.
+  static constexpr int kPixelSize = 11;
+
+  // Renders the printable ASCII glyphs of the font fontconfig matches for kFamily.
+  // Returns nullptr with a reason in `error` when no font can be opened.
+  static std::unique_ptr<GlyphFont> Load(int pixelSize, std::string& error);
+
+  // Draws count characters with their top-left corner at (x, y); characters outside printable
+  // ASCII are skipped.
+  void Draw(Surface& dst, int x, int y, const char* text, int count, std::uint32_t color) const;
+
+  // The pixel width of the first count characters.
+  int Width(const char* text, int count) const;
+
+ private:
+  struct Glyph {
+    int advance = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> mask;  // 1 where the glyph is inked, row by row
+  };
+  static constexpr int kFirst = 32;
+  static constexpr int kLast = 126;
+  const Glyph* Find(char c) const;
+
+  std::array<Glyph, kLast - kFirst + 1> glyphs_{};
+};

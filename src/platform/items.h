@@ -1,0 +1,37 @@
+// Sequential reading of a text file by items, the way level files are read: an item ends at a
+// comma or a line end, blanks before it are skipped, and a quoted item loses its quotes.
+// CR LF and LF line ends are both accepted.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class ItemReader {
+ public:
+  explicit ItemReader(std::string text) : text_(std::move(text)) {}
+
+  // Reads the whole file; nullopt with a reason in `error` when it cannot be read.
+  static std::optional<ItemReader> Open(const std::string& path, std::string& error);
+
+  // The next item, or nullopt when the text has ended.
+  std::optional<std::string> ReadItem();
+
+  // True when nothing is left to read.
+  bool AtEnd() const { return pos_ >= text_.size(); }
+
+  // Where the item last read began (its first character after the skipped blanks), from 1.
+  int ItemLine() const { return itemLine_; }
+  int ItemColumn() const { return itemColumn_; }
+
+ private:
+  bool AtLineEnd() const;
+  void SkipLineEnd();
+  void Advance();
+
+  std::string text_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  int column_ = 1;
+  int itemLine_ = 0;
+  int itemColumn_ = 0;
+};

@@ -1,0 +1,78 @@
+// The window's menu bar: every item in its order, with the captions the player sees.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+enum class MenuItem {
+  mnuEasy,
+  mnuNormal,
+  mnuHard,
+  mnuPause,
+  mnuQuit,
+  mnuTimesHalf,
+  mnuTimesOne,
+  mnuTimesTwo,
+  mnuThreeTimesOne,
+  mnuSoundOn,
+  mnuSoundOff,
+};
+inline constexpr int kMenuItemCount = 11;
+
+// One line of the menu bar. Menus and submenus open and close; items carry commands and check
+// marks; a separator is a line between items.
+struct MenuEntry {
+  enum class Kind { Menu, Submenu, Item, Separator, End };
+  Kind kind;
+  std::string_view name;
+  std::string_view caption;
+  std::optional<MenuItem> item;  // set for items
+};
+
+// The bar in order; each Menu and Submenu is closed by an End line. No item has a shortcut key.
+inline constexpr std::array kMenuBar = {
+    MenuEntry{MenuEntry::Kind::Menu, "File", "File", {}},
+    MenuEntry{MenuEntry::Kind::Submenu, "mnuNew", "New Game", {}},
+    MenuEntry{MenuEntry::Kind::Item, "mnuEasy", "Easy", MenuItem::mnuEasy},
+    MenuEntry{MenuEntry::Kind::Item, "mnuNormal", "Normal", MenuItem::mnuNormal},
+    MenuEntry{MenuEntry::Kind::Item, "mnuHard", "Hard", MenuItem::mnuHard},
+    MenuEntry{MenuEntry::Kind::End, "", "", {}},
+    MenuEntry{MenuEntry::Kind::Item, "mnuPause", "Pause", MenuItem::mnuPause},
+    MenuEntry{MenuEntry::Kind::Separator, "sp1", "-", {}},
+    MenuEntry{MenuEntry::Kind::Item, "mnuQuit", "Quit", MenuItem::mnuQuit},
+    MenuEntry{MenuEntry::Kind::End, "", "", {}},
+    MenuEntry{MenuEntry::Kind::Menu, "Settings", "Settings", {}},
+    MenuEntry{MenuEntry::Kind::Submenu, "ScreenSz", "Screen Size", {}},
+    MenuEntry{MenuEntry::Kind::Item, "mnuTimesHalf", "1:2", MenuItem::mnuTimesHalf},
+    MenuEntry{MenuEntry::Kind::Item, "mnuTimesOne", "1:1", MenuItem::mnuTimesOne},
+    MenuEntry{MenuEntry::Kind::Item, "mnuTimesTwo", "2:1", MenuItem::mnuTimesTwo},
+    MenuEntry{MenuEntry::Kind::Item, "mnuThreeTimesOne", "3:1", MenuItem::mnuThreeTimesOne},
+    MenuEntry{MenuEntry::Kind::End, "", "", {}},
+    MenuEntry{MenuEntry::Kind::Submenu, "SNDs", "Sounds", {}},
+    MenuEntry{MenuEntry::Kind::Item, "mnuSoundOn", "On", MenuItem::mnuSoundOn},
+    MenuEntry{MenuEntry::Kind::Item, "mnuSoundOff", "Off", MenuItem::mnuSoundOff},
+    MenuEntry{MenuEntry::Kind::End, "", "", {}},
+    MenuEntry{MenuEntry::Kind::End, "", "", {}},
+};
+
+// The check marks as the window is laid out, before start-up changes them: Pause and Sounds > On.
+constexpr std::array<bool, kMenuItemCount> InitialCheckMarks() {
+  std::array<bool, kMenuItemCount> checked{};
+  checked[static_cast<int>(MenuItem::mnuPause)] = true;
+  checked[static_cast<int>(MenuItem::mnuSoundOn)] = true;
+  return checked;
+}
+
+// The item of that name ("mnuEasy", ...), if there is one.
+constexpr std::optional<MenuItem> FindMenuItem(std::string_view name) {
+  for (const MenuEntry& entry : kMenuBar)
+    if (entry.item && entry.name == name) return entry.item;
+  return std::nullopt;
+}
+
+constexpr std::string_view MenuItemName(MenuItem item) {
+  for (const MenuEntry& entry : kMenuBar)
+    if (entry.item == item) return entry.name;
+  return {};
+}

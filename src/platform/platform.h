@@ -1,0 +1,117 @@
+// What the game asks of its platform. The game's code calls only this class (and the surface
+// functions of surface.h); the SDL window and the headless test platform implement it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "bitmap.h"
+#include "items.h"
+#include "menu.h"
+#include "surface.h"
+
+class GlyphFont;
+
+// Thrown by Platform::End: nothing of the game runs after it; main() and tests catch it.
+struct ProgramEnded {
+  int exitCode;
+};
+
+// Key codes handed to the game area, as the game names them.
+namespace KeyCode {
+inline constexpr int Enter = 13;
+inline constexpr int Left = 37;
+inline constexpr int Up = 38;
+inline constexpr int Right = 39;
+inline constexpr int Down = 40;
+}  // namespace KeyCode
+
+// Flags of sndPlaySoundA.
+inline constexpr std::uint32_t SND_ASYNC = 1;
+inline constexpr std::uint32_t SND_LOOP = 8;
+
+// One queued window message: a key pressed on the game area, a menu command or the close request.
+struct Message {
+  enum class Kind { KeyDown, MenuCommand, Close };
+  Kind kind = Kind::KeyDown;
+  int keyCode = 0;                      // KeyDown: the key's code (KeyCode)
+  int shift = 0;                        // KeyDown: shift keys held (never read by the game)
+  MenuItem item = MenuItem::mnuEasy;    // MenuCommand: the item chosen
+
+  static Message Key(int code) { return {Kind::KeyDown, code, 0, MenuItem::mnuEasy}; }
+  static Message Menu(MenuItem item) { return {Kind::MenuCommand, 0, 0, item}; }
+  static Message CloseRequest() { return {Kind::Close, 0, 0, MenuItem::mnuEasy}; }
+};
+
+class Platform {
+ public:
+  explicit Platform(std::uint64_t randomSeed) : random_(randomSeed) {}
+  virtual ~Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // --- Clocks and pauses ---
+  // Counts per second of the high-resolution counter; false when there is no such counter.
+  virtual bool QueryPerformanceFrequency(std::int64_t& frequency) = 0;
+  virtual std::int64_t QueryPerformanceCounter() = 0;
+  // Milliseconds since some fixed moment; wraps after 49.7 days.
+  virtual std::uint32_t timeGetTime() = 0;
+  // Holds the game for that long. The window stays painted; input only queues.
+  virtual void Sleep(std::uint32_t milliseconds) = 0;
+  // Gives the processor away until input arrives or `ticks` of a clock running at
+  // `ticksPerSecond` have passed, whichever is first. Input is queued, never served here.
+  virtual void WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) = 0;
+
+  // --- Sound ---
+  // Starts the named sound and returns at once; a new sound replaces the one playing, a missing
+  // file plays the default alert, and the empty name with SND_ASYNC | SND_LOOP stops all sound.
+  virtual void sndPlaySoundA(const std::string& name, std::uint32_t flags) = 0;
+
+  // --- The window ---
+  // The next queued message, oldest first; nullopt when none is waiting.
+  virtual std::optional<Message> NextMessage() = 0;
+  virtual void SetMenuChecked(MenuItem item, bool checked) = 0;
+  virtual bool MenuChecked(MenuItem item) const = 0;
+  // A modal box with an OK button; returns when the player has closed it. The key or click
+  // that closes it never reaches the game.
+  virtual void MsgBox(const std::string& text, const std::string& title) = 0;
+  // Twips (1/1440 inch) per screen pixel.
+  virtual int TwipsPerPixelX() const = 0;
+  virtual int TwipsPerPixelY() const = 0;
+  // The visible game area: the platform shows this surface under the menu bar and keeps it
+  // painted. The surface belongs to the game and must outlive its use here.
+  virtual void ShowGameArea(const Surface* picGame) = 0;
+  virtual void SetGameAreaSize(int widthPixels, int heightPixels) = 0;
+  virtual void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) = 0;
+
+  // --- Runtime services ---
+  // The folder that holds the program, without a trailing separator.
+  virtual std::string AppPath() const = 0;
+  // Seconds since midnight, with their fraction.
+  virtual double Timer() const = 0;
+  // Loads a BMP file, (0, 0) at its top left. The game's literals use backslashes.
+  virtual LoadedPicture LoadPicture(const std::string& gamePath) const = 0;
+  // The back buffer's font, or nullptr when none could be opened (text is then not drawn).
+  virtual const GlyphFont* BackBufferFont() const = 0;
+  // Reports a problem on stderr.
+  virtual void LogError(const std::string& text);
+  // Ends the program with that exit code; nothing of the game runs after it.
+  [[noreturn]] virtual void End(int exitCode);
+
+  // Mixes the time of day into the generator's state: equal times never repeat a draw.
+  void Randomize(double secondsSinceMidnight);
+  // A uniform draw in [0, 1).
+  double Rnd();
+
+  // Opens a text file for reading by items. The game's literals use backslashes.
+  std::optional<ItemReader> OpenTextFile(const std::string& gamePath, std::string& error) const;
+
+  // The game's backslash literal as a path of this system.
+  static std::string NativePath(const std::string& gamePath);
+
+ private:
+  std::mt19937_64 random_;
+};

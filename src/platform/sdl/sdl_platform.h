@@ -1,0 +1,130 @@
+// The real platform: an SDL2 window with an ImGui menu bar on top and the game area under it.
+// Input is only queued here; the game takes it from NextMessage once per frame. Between frames
+// the platform sleeps in SDL_WaitEventTimeout and keeps the window painted and the menus live.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <SDL.h>
+
+#include "platform/font.h"
+#include "platform/platform.h"
+
+class SdlPlatform : public Platform {
+ public:
+  // Opens the window (menu bar over a 210 by 190 game area). Throws ProgramEnded{1} after
+  // telling the player when no window or renderer can be made at all.
+  SdlPlatform();
+  ~SdlPlatform() override;
+
+  // --- Platform ---
+  bool QueryPerformanceFrequency(std::int64_t& frequency) override;
+  std::int64_t QueryPerformanceCounter() override;
+  std::uint32_t timeGetTime() override;
+  void Sleep(std::uint32_t milliseconds) override;
+  void WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) override;
+  void sndPlaySoundA(const std::string& name, std::uint32_t flags) override;
+  std::optional<Message> NextMessage() override;
+  void SetMenuChecked(MenuItem item, bool checked) override;
+  bool MenuChecked(MenuItem item) const override;
+  void MsgBox(const std::string& text, const std::string& title) override;
+  int TwipsPerPixelX() const override { return twipsPerPixelX_; }
+  int TwipsPerPixelY() const override { return twipsPerPixelY_; }
+  void ShowGameArea(const Surface* picGame) override { gameArea_ = picGame; }
+  void SetGameAreaSize(int widthPixels, int heightPixels) override;
+  void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) override;
+  std::string AppPath() const override;
+  double Timer() const override;
+  LoadedPicture LoadPicture(const std::string& gamePath) const override;
+  const GlyphFont* BackBufferFont() const override { return font_.get(); }
+
+  // --- For tests and tools ---
+  // Draws the window once and shows it. Every wait, pause and message box paints through here.
+  virtual void Paint();
+  // Draws the window once and returns what it shows (0x00RRGGBB), read back before presenting.
+  Surface CaptureWindow();
+  // Where a menu bar entry ("File", "mnuQuit", ...) was drawn by the latest paint, in window
+  // pixels; nullopt when it was not drawn (its menu is closed).
+  std::optional<SDL_Rect> MenuEntryRect(std::string_view name) const;
+  // The message box's OK button as the latest paint drew it; nullopt when no box is shown.
+  std::optional<SDL_Rect> MessageBoxButtonRect() const;
+  int MenuBarHeight() const { return menuBarHeight_; }
+  int MenuBarWidth() const { return menuBarWidth_; }
+  SDL_Window* Window() const { return window_; }
+
+ private:
+  struct MouseState {
+    float x = -1.0f;  // window pixels; negative while the pointer is outside
+    float y = -1.0f;
+    bool down = false;
+  };
+  struct EntryRect {
+    SDL_Rect rect{};
+    std::uint64_t frame = 0;  // the UI frame that drew it last
+  };
+  struct MessageBoxState {
+    bool open = false;
+    bool closeRequested = false;  // Enter or Escape was pressed
+    std::string text;
+    std::string title;
+  };
+
+  // Handles every pending event: queues input and feeds the menus. Returns true when it took
+  // any event.
+  bool PumpEvents();
+  void HandleEvent(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void Queue(const Message& message) { queue_.push_back(message); }
+  // Blocks until an event arrives or timeoutMs passes; handles what arrived. True when woken
+  // by an event.
+  bool WaitAndPump(int timeoutMs);
+  // The longest wait that keeps open menus and pending ImGui frames smooth.
+  int WaitLimitMs(int wantedMs) const;
+  // Waits in paint-and-queue mode until the counter reaches deadline.
+  void HoldUntil(std::uint64_t deadline);
+
+  // One ImGui frame from the mouse state received so far; no drawing on screen yet.
+  void RunUiFrame();
+  void DrawMenuBar();
+  void DrawMessageBox();
+  void Compose();
+  EntryRect ItemRect() const;
+  bool MenuOpen() const;
+  void ResizeClient(int width, int height);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // streaming copy of the game area's surface
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  bool imguiReady_ = false;
+
+  std::deque<Message> queue_;
+  std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
+  std::array<EntryRect, kMenuBar.size()> entryRects_{};
+  EntryRect okButtonRect_{};
+  std::uint64_t uiFrame_ = 0;
+  int framesWanted_ = 0;  // ImGui frames still to run before the picture settles
+  MouseState mouse_;
+  bool mouseFramePending_ = false;  // a button change that ImGui has not seen yet
+  SDL_Keycode swallowedKey_ = SDLK_UNKNOWN;  // closed a message box; its repeats are dropped
+  MessageBoxState box_;
+
+  const Surface* gameArea_ = nullptr;
+  int gameAreaWidth_ = 210;
+  int gameAreaHeight_ = 190;
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  int menuBarHeight_ = 0;
+  int menuBarWidth_ = 0;
+  int twipsPerPixelX_ = 15;
+  int twipsPerPixelY_ = 15;
+  std::uint64_t counterFrequency_ = 1;
+  std::unique_ptr<GlyphFont> font_;
+};

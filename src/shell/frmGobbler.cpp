@@ -1,0 +1,82 @@
+#include "shell/frmGobbler.h"
+
+#include "actors/sprite_sheet.h"
+
+namespace {
+
+constexpr std::uint32_t kBackBufferTextColor = Rgb(255, 255, 192);  // a pale yellow
+constexpr std::string_view kSpriteSheetFile = "\\gb.bmp";
+constexpr std::string_view kApplicationTitle = "Gobbler";
+
+}  // namespace
+
+frmGobbler::frmGobbler(Platform& platform)
+    : picGame(kBackBufferWidth, kBackBufferHeight), picBG(kBackBufferWidth, kBackBufferHeight), platform_(platform) {
+  picBG.textColor = kBackBufferTextColor;
+  picBG.font = platform_.BackBufferFont();
+  platform_.ShowGameArea(&picGame);
+}
+
+void frmGobbler::Form_Activate() {
+  Start_Up();
+  Game_Loop();
+}
+
+void frmGobbler::Start_Up() {
+  const std::string sheetPath = platform_.AppPath() + std::string(kSpriteSheetFile);
+  LoadedPicture sheet = platform_.LoadPicture(sheetPath);
+  if (sheet.error.empty() && (sheet.surface.width < SpriteSheet::kMinWidth || sheet.surface.height < SpriteSheet::kMinHeight)) {
+    sheet.error = "it is " + std::to_string(sheet.surface.width) + " by " + std::to_string(sheet.surface.height) +
+                  " pixels, smaller than " + std::to_string(SpriteSheet::kMinWidth) + " by " +
+                  std::to_string(SpriteSheet::kMinHeight);
+  }
+  if (!sheet.error.empty()) {
+    // Without its pictures the game cannot draw anything: say which file and why, then stop.
+    const std::string text = "Cannot load the sprite sheet " + Platform::NativePath(sheetPath) + ": " + sheet.error;
+    platform_.LogError(text);
+    platform_.MsgBox(text, std::string(kApplicationTitle));
+    platform_.End(1);
+  }
+  Bmps = std::move(sheet.surface);
+
+  bInPlay = False;
+  globals.gScreenWidth = 210;
+  globals.gScreenHeight = 190;
+  Apply_ScreenSize();
+  bPaused = False;
+  platform_.SetMenuChecked(MenuItem::mnuPause, false);
+  platform_.SetMenuChecked(MenuItem::mnuTimesOne, true);
+  bSoundOn = True;
+  globals.gGameRunning = True;
+}
+
+void frmGobbler::Form_Unload() {
+  Play_Cue(Cue::StopAll);
+  globals.gGameRunning = False;
+  platform_.End(0);
+}
+
+void frmGobbler::mnuQuit_Click() { platform_.End(0); }
+
+void frmGobbler::DoEvents() {
+  while (std::optional<Message> message = platform_.NextMessage()) {
+    switch (message->kind) {
+      case Message::Kind::KeyDown:
+        picGame_KeyDown(message->keyCode, message->shift);
+        break;
+      case Message::Kind::Close:
+        Form_Unload();
+        break;
+      case Message::Kind::MenuCommand:
+        if (message->item == MenuItem::mnuQuit) mnuQuit_Click();
+        break;
+    }
+  }
+}
+
+void frmGobbler::picGame_KeyDown(int /*keyCode*/, int /*shift*/) {}
+
+void frmGobbler::Play_Cue(const SoundCue& cue) {
+  if (cue.onlyWithSoundOn && bSoundOn != True) return;
+  platform_.sndPlaySoundA(cue.file.empty() ? std::string() : platform_.AppPath() + std::string(cue.file), cue.flags);
+}

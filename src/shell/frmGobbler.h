@@ -1,0 +1,89 @@
+// The game window: it owns every piece of the game's state and runs the game on a platform.
+// Its procedures are defined in the .cpp of their subsystem folder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actors/CGhosts.h"
+#include "actors/CGobbler.h"
+#include "level/maze_types.h"
+#include "platform/platform.h"
+#include "platform/types.h"
+#include "shell/modGlobals.h"
+#include "shell/sound_cues.h"
+
+inline constexpr int kBackBufferWidth = 210;   // the back buffer is the whole maze, 21 cells of 10
+inline constexpr int kBackBufferHeight = 190;  // 19 cells of 10
+inline constexpr int kTileCount = 41;          // tile codes 0 to 40
+
+class frmGobbler {
+ public:
+  explicit frmGobbler(Platform& platform);
+  frmGobbler(const frmGobbler&) = delete;  // the platform shows picGame by address
+  frmGobbler& operator=(const frmGobbler&) = delete;
+
+  // --- Start-up and shutdown ---
+  // Runs once as soon as the window has been shown: Start_Up, then the main loop, so it
+  // returns only by the program's end (ProgramEnded).
+  void Form_Activate();
+  // Everything start-up does before the main loop: the sprite sheet, the start values, the
+  // window's size. Ends the program when the sprite sheet cannot be used.
+  void Start_Up();
+  // The player closed the window: stop the sound and end the program.
+  void Form_Unload();
+  // File > Quit: end the program at once.
+  void mnuQuit_Click();
+
+  // --- Main loop ---
+  // Runs a frame every fifth of a second while gGameRunning is true.
+  void Game_Loop();
+  // One frame: serve the pending messages, then a play frame or a title frame.
+  void Game_Frame();
+  // Hands every queued key press, menu command and close request to its handler.
+  void DoEvents();
+
+  // --- Screen size and title ---
+  // Sizes the game area and the window for gScreenWidth by gScreenHeight; redraws the title.
+  void Apply_ScreenSize();
+  // Stretches the title picture over the game area; plays the game-beginning sound once.
+  void Show_Title();
+
+  // --- Keys ---
+  void picGame_KeyDown(int keyCode, int shift);
+
+  // --- Sound ---
+  // Plays a cue of the table, if sounds are on or the cue does not depend on them.
+  void Play_Cue(const SoundCue& cue);
+
+  // --- State: the form's variables, in their declared order ---
+  Integer bInPlay = False;                        // flag: a game is being played
+  std::vector<CGhosts> Ghosts;                    // the level's ghosts, 0 to gLastGhost
+  std::optional<CGobbler> Gobbler;                // the hero, created on first use
+  std::array<CTilesAndFoods, kTileCount> Tiles{}; // tile code to sheet position
+  MazeGrid<Integer> Foods{};                      // -1 where a food lies on the cell
+  Integer bPaused = False;                        // flag: File > Pause is checked
+  Integer bSoundOn = False;                       // flag: sounds are on
+  Long BeginningPlayed = 0;                       // 1 once the game-beginning sound has played
+  Integer NumSpecialFoods = 0;                    // entries of SpecialFoods
+  Integer SuperTimer = 0;                         // passes of super mode; 0 when off
+  std::vector<CellXY> SpecialFoods;               // cells of the special foods; (-1, -1) once eaten
+
+  modGlobals globals;  // the game's global variables
+
+  // --- Surfaces ---
+  Surface picGame;  // the visible game area, gScreenWidth by gScreenHeight
+  Surface picBG;    // the back buffer, 210 by 190, black, with the score line's font and colour
+  Surface Bmps;     // the sprite sheet
+
+ private:
+  // Sets the visible game area's size in pixels.
+  void Size_GameArea(int width, int height);
+  // Clears the back buffer and composes and presents one step of play.
+  void Play_Frame();
+
+  Platform& platform_;
+};

@@ -1,0 +1,49 @@
+#include "shell/frmGobbler.h"
+
+namespace {
+
+constexpr std::int64_t kFramesPerSecond = 5;
+// Without a high-resolution counter the millisecond clock times the frames, 200 ms apart.
+constexpr std::int64_t kMillisecondPeriod = 200;
+
+}  // namespace
+
+void frmGobbler::Game_Loop() {
+  std::int64_t frequency = 0;
+  const bool useCounter = platform_.QueryPerformanceFrequency(frequency) && frequency > 0;
+  const std::int64_t ticksPerSecond = useCounter ? frequency : 1000;
+  // One fifth of the frequency, rounded to the nearest whole count.
+  const std::int64_t period = useCounter ? (frequency * 2 + kFramesPerSecond) / (2 * kFramesPerSecond) : kMillisecondPeriod;
+  std::optional<std::int64_t> due;  // none yet: the first frame runs at once
+
+  while (globals.gGameRunning == True) {
+    const std::int64_t now = useCounter ? platform_.QueryPerformanceCounter() : platform_.timeGetTime();
+    if (due) {
+      // How far the reading is past due. The millisecond clock wraps after 49.7 days, so its
+      // readings are compared by their 32-bit difference.
+      std::int64_t pastDue = now - *due;
+      if (!useCounter) pastDue = static_cast<std::int32_t>(static_cast<std::uint32_t>(pastDue));
+      if (pastDue <= 0) {
+        // Not yet: give the processor away until the first reading strictly past due.
+        platform_.WaitForMessages(1 - pastDue, ticksPerSecond);
+        continue;
+      }
+    }
+    Game_Frame();
+    due = now + period;  // counted from this frame's start, never caught up
+  }
+}
+
+void frmGobbler::Game_Frame() {
+  DoEvents();
+  if (bInPlay == True)
+    Play_Frame();
+  else
+    Show_Title();
+}
+
+void frmGobbler::Play_Frame() {
+  Clear(picBG);
+  StretchBlt(picGame, 0, 0, globals.gScreenWidth, globals.gScreenHeight, picBG, 0, 0, kBackBufferWidth,
+             kBackBufferHeight, RasterOp::SRCCOPY);
+}

@@ -1,0 +1,195 @@
+// The sprite sheet the build leaves beside the game, and how its generator treats faulty sources.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/sprite_sheet.h"
+#include "sprite_source.h"
+
+namespace {
+
+using SpriteSheet::kCellSize;
+using SpriteSheet::Region;
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// The sheet the build wrote into the program folder, as the game reads it.
+class SheetTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string path = std::string(GOBBLER_PROGRAM_DIR) + "/gb.bmp";
+    loaded_ = SurfacePtr(SDL_LoadBMP(path.c_str()));
+    ASSERT_NE(loaded_, nullptr) << path << ": " << SDL_GetError();
+    sheet_ = SurfacePtr(SDL_ConvertSurfaceFormat(loaded_.get(), SDL_PIXELFORMAT_RGB888, 0));
+    ASSERT_NE(sheet_, nullptr) << SDL_GetError();
+  }
+  static void TearDownTestSuite() {
+    sheet_.reset();
+    loaded_.reset();
+  }
+  void SetUp() override {
+    if (sheet_ == nullptr) GTEST_SKIP() << "no sheet";
+  }
+
+  static Uint32 Pixel(int x, int y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sheet_->pixels) + y * sheet_->pitch);
+    return row[x] & 0x00FFFFFFu;
+  }
+  // The first pixel of r that is not black, as "(x, y)", or "" when r is all black.
+  static std::string FirstLit(Region r) {
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x)
+        if (Pixel(x, y) != 0) return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return "";
+  }
+  static bool Same(Region a, Region b) {
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        if (Pixel(a.x + x, a.y + y) != Pixel(b.x + x, b.y + y)) return false;
+    return true;
+  }
+
+  static inline SurfacePtr loaded_;
+  static inline SurfacePtr sheet_;
+};
+
+Region Cell(int x) { return {x, 0, kCellSize, kCellSize}; }
+
+TEST_F(SheetTest, IsA24BitPictureOfTheSheetSize) {
+  EXPECT_EQ(int{loaded_->format->BitsPerPixel}, 24);
+  EXPECT_EQ(loaded_->format->Amask, 0u);
+  EXPECT_EQ(loaded_->w, SpriteSheet::kMinWidth);
+  EXPECT_EQ(loaded_->h, SpriteSheet::kMinHeight);
+}
+
+TEST_F(SheetTest, OpenPathAddsNothingToTheMaze) {
+  EXPECT_EQ(FirstLit(Cell(SpriteSheet::CellX(0))), "") << "cell 0 is lit there";
+}
+
+TEST_F(SheetTest, EveryPictureTheGameDrawsIsThere) {
+  std::map<std::string, Region> pictures = {
+      {"dot", Cell(SpriteSheet::kDotX)},
+      {"special food", Cell(SpriteSheet::kSpecialFoodX)},
+      {"gate", Cell(SpriteSheet::CellX(SpriteSheet::kGateTile))},
+      {"title", SpriteSheet::kTitle},
+  };
+  for (std::size_t d = 0; d < SpriteSheet::kDeath.size(); ++d) pictures["death " + std::to_string(d)] = SpriteSheet::kDeath[d];
+  for (const auto& [name, region] : pictures) EXPECT_NE(FirstLit(region), "") << name << " is all black";
+}
+
+// The hero and the ghosts animate by swapping two pictures: both must be drawn and differ.
+TEST_F(SheetTest, EveryActorHasTwoDistinctPhases) {
+  std::map<std::string, int> actors;  // name -> x of the first phase
+  for (std::size_t h = 0; h < SpriteSheet::kHeroX.size(); ++h) actors["hero heading " + std::to_string(h)] = SpriteSheet::kHeroX[h];
+  for (int c : SpriteSheet::kGhostColors) actors["ghost colour " + std::to_string(c)] = SpriteSheet::kGhostX + kCellSize * c;
+  for (const auto& [name, x] : actors) {
+    EXPECT_NE(FirstLit(Cell(x)), "") << name << ", phase 1 is all black";
+    EXPECT_NE(FirstLit(Cell(x + kCellSize)), "") << name << ", phase 2 is all black";
+    EXPECT_FALSE(Same(Cell(x), Cell(x + kCellSize))) << name << ": both phases are the same picture";
+  }
+}
+
+// A 10x10 picture; rows and pixels not given are black.
+std::string Block(const std::string& name, std::vector<std::string> rows = {}) {
+  rows.resize(10);
+  std::string text = "[" + name + "] 10x10\n";
+  for (auto& row : rows) text += row.append(10 - row.size(), '.') + "\n";
+  return text;
+}
+
+TEST(SpriteSourcesTest, FaultsAreReportedWithFileAndLine) {
+  const std::string palette = ". 000000\nY ffff00\n";
+  struct Case {
+    const char* what;
+    std::string palette;
+    std::string pictures;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"short row", palette, "[dot] 10x10\n..........\n.........\n", "dots.pix:3: row is 9 pixels long, picture 'dot' is 10 wide"},
+      {"long row", palette, "[dot] 10x10\n...........Y\n", "dots.pix:2: row is 12 pixels long"},
+      {"unknown colour", palette, Block("dot", {"", "", "..Q"}), "dots.pix:4: column 3: 'Q' is not in the palette"},
+      {"unknown name", palette, "# a note\n" + Block("hero_sideways_1"), "dots.pix:2: no picture of the sheet is named 'hero_sideways_1'"},
+      {"wrong size", palette, "[dot] 8x8\n", "dots.pix:1: picture 'dot' is 10x10 in the sheet, not 8x8"},
+      {"no header", palette, "dot 10x10\n", "dots.pix:1: expected a picture header"},
+      {"bad size", palette, "[dot] 10by10\n", "dots.pix:1: expected a picture header"},
+      {"too few rows", palette, "[dot] 10x10\n..........\n..........\n", "dots.pix:1: picture 'dot' ends after 2 of 10 rows"},
+      {"blank line in a picture", palette, "[dot] 10x10\n..........\n\n", "dots.pix:1: picture 'dot' ends after 1 of 10 rows"},
+      {"too many rows", palette, Block("dot") + "..........\n", "dots.pix:12: expected a picture header \"[name] WIDTHxHEIGHT\" (or is the picture above taller"},
+      {"given twice", palette, Block("dot") + "\n" + Block("dot"), "dots.pix:13: picture 'dot' was already given at dots.pix:1"},
+      {"bad colour line", ". 000000\nY fff\n", "", "palette.txt:2: expected a colour line"},
+      {"colour not hex", ". 000000\nY ffgg00\n", "", "palette.txt:2: expected a colour line"},
+      {"colour given twice", "# colours\n. 000000\n. 101010\n", "", "palette.txt:3: colour character '.' given twice"},
+      {"header bracket as colour", "[ 000000\n", "", "palette.txt:1: '[' cannot be a colour character"},
+      {"path not black", palette, Block("path", {"", "", "", "", "....Y"}), "dots.pix:1: picture 'path' must be all black"},
+      {"missing picture", palette, Block("path"), "sprites: no picture named '"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    try {
+      Assets::SpriteSources sources;
+      sources.ReadPalette(c.palette, "palette.txt");
+      sources.ReadPictures(c.pictures, "dots.pix");
+      sources.Compose("sprites");
+    } catch (const Assets::SourceError& error) {
+      message = error.what();
+    }
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": expected \"" << c.message << "\", got \"" << message << "\"";
+  }
+}
+
+TEST(SpriteSourcesTest, CrLfSourcesReadLikeLf) {
+  Assets::SpriteSources sources;
+  sources.ReadPalette(". 000000\r\nY ffff00 yellow\r\n", "palette.txt");
+  std::string dot = Block("dot", {"", "", "", "", "....YY"});
+  for (std::size_t at = dot.find('\n'); at != std::string::npos; at = dot.find('\n', at + 2)) dot.insert(at, "\r");
+  EXPECT_NO_THROW(sources.ReadPictures(dot, "dots.pix"));
+}
+
+// The generator run as the build runs it: a faulty source folder ends it with status 1 and a
+// message naming the file and line, and leaves no sheet behind.
+TEST(GeneratorTest, FaultySourcesEndWithStatusOneAndNoSheet) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no palette", {{"tiles.pix", Block("path")}}, "palette.txt: cannot be read"},
+      {"unknown colour", {{"palette.txt", ". 000000\n"}, {"tiles.pix", Block("path", {"", "..x"})}}, "tiles.pix:3: column 3: 'x'"},
+      {"no pictures", {{"palette.txt", ". 000000\n"}}, "no picture named 'path'"},
+  };
+  const auto root = std::filesystem::temp_directory_path() / ("gobbler-assets-test-" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "sprites");
+    for (const auto& [name, text] : c.files) std::ofstream(root / "sprites" / name) << text;
+    const auto output = root / "gb.bmp";
+    const std::string command = std::string("'") + GOBBLER_ASSETS_TOOL + "' '" + (root / "sprites").string() + "' '" + output.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.what << ": status " << status << ", said: " << said;
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.what << ": expected \"" << c.message << "\", said: " << said;
+    EXPECT_FALSE(std::filesystem::exists(output)) << c.what;
+  }
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+# The real game in a real X window under Xvfb, driven with xdotool (label e2e). The scripts
+# take the program folder and the folder of the helpers below.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
+# Where the menus are and what their captions look like, from the SDL platform's own drawing.
+add_executable(menu_probe e2e/menu_probe.cpp)
+target_include_directories(menu_probe PRIVATE /usr/include/imgui/backends)
+target_link_libraries(menu_probe PRIVATE gobbler_sdl gobbler_warnings)
+# The close button of a window manager.
+add_executable(wm_close e2e/wm_close.cpp)
+target_link_libraries(wm_close PRIVATE PkgConfig::X11 gobbler_warnings)
+set_target_properties(menu_probe wm_close PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The tests run the game from the program folder, with its sprite sheet beside it.
+add_dependencies(menu_probe gobbler gobbler_data)
+
+foreach(name menu_quit close_button)
+  add_test(NAME e2e.${name}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh ${GOBBLER_PROGRAM_DIR} ${CMAKE_BINARY_DIR}/tests)
+  set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 60)
+endforeach()

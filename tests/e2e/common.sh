@@ -1,0 +1,129 @@
+# Shared by the end-to-end scripts: a private Xvfb display, the real game on it, screenshots,
+# and cleanup of everything started here. Sourced by a script called as
+#   SCRIPT PROGRAM_DIR HELPER_DIR
+# (PROGRAM_DIR holds gobbler and gb.bmp; HELPER_DIR holds menu_probe and wm_close).
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 PROGRAM_DIR HELPER_DIR" >&2
+  exit 2
+fi
+program_dir=$1
+helper_dir=$2
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps installs it)" >&2; exit 1; }
+done
+convert=/usr/bin/convert
+[ -x "$convert" ] || convert=convert
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+
+cleanup() {
+  # The game first (a terminating signal is a close request; then no more asking), then the display.
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
+    kill "$game_pid" 2>/dev/null || true
+    for _ in $(seq 20); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$game_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/game.err" ]; then
+    echo "--- the game's stderr:" >&2
+    cat "$work/game.err" >&2
+  fi
+  exit 1
+}
+
+# Starts Xvfb on a display no one uses and points DISPLAY at it.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Starts the game and sets window to its X window id.
+start_game() {
+  [ -x "$program_dir/gobbler" ] || fail "no game at $program_dir/gobbler"
+  [ -f "$program_dir/gb.bmp" ] || fail "no sprite sheet at $program_dir/gb.bmp"
+  SDL_AUDIODRIVER=dummy "$program_dir/gobbler" 2>"$work/game.err" &
+  game_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --pid "$game_pid" --name '^Gobbler$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing its window"
+    sleep 0.05
+  done
+  [ -n "$window" ] || fail "the game's window did not appear"
+  # Keep the pointer away from the menus, so no caption is highlighted.
+  xdotool mousemove 639 479
+}
+
+# Writes the game window's client area, as seen on the screen, to the file $1 (PNG).
+shoot_window() {
+  import -window root "$work/screen.png"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  "$convert" "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+}
+
+# The best match of the ink of template $2 (PBM) in image $1: "ERRORS X Y".
+find_ink() {
+  "$convert" "$1" -colorspace Gray -threshold 50% "$work/ink.pbm"
+  local out
+  out=$(compare -metric AE -subimage-search "$work/ink.pbm" "$2" null: 2>&1 || true)
+  # compare prints e.g. "0 (0) @ 8,3"
+  echo "$out" | sed -n 's/^\([0-9.e+]*\) .*@ \([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -n1
+}
+
+# Waits until the words' ink appears in the window strip of rows $1..$2; sets found_x_WORD.
+wait_for_words() {
+  local top=$1 bottom=$2
+  shift 2
+  local word result errors x y missing
+  for _ in $(seq 50); do
+    shoot_window "$work/window.png"
+    "$convert" "$work/window.png" -crop "x$((bottom - top))+0+${top}" +repage "$work/strip.png"
+    missing=""
+    for word in "$@"; do
+      result=$(find_ink "$work/strip.png" "$work/$word.pbm")
+      read -r errors x y <<<"$result"
+      if [ "${errors:-1}" = "0" ]; then
+        eval "found_x_$word=$x"
+      else
+        missing="$missing $word"
+      fi
+    done
+    [ -z "$missing" ] && return 0
+    sleep 0.1
+  done
+  cp "$work/window.png" "${TMPDIR:-/tmp}/gobbler-e2e-last-window.png" 2>/dev/null || true
+  fail "not shown:$missing (last window picture: ${TMPDIR:-/tmp}/gobbler-e2e-last-window.png)"
+}
+
+# Waits up to $1 seconds for the game to end; sets exit_code.
+wait_for_exit() {
+  local tenths=$(($1 * 10))
+  for _ in $(seq "$tenths"); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game still runs after $1 s"
+  exit_code=0
+  wait "$game_pid" || exit_code=$?
+  game_pid=""
+}

@@ -1,0 +1,65 @@
+// Small fixtures for the game's tests: a temporary program folder with a generated sprite
+// sheet, and a game on the headless platform.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/headless/headless_platform.h"
+#include "shell/frmGobbler.h"
+
+// A pixel pattern in which every pixel of a sheet differs, so any misplaced copy shows.
+constexpr std::uint32_t PatternPixel(int x, int y) {
+  return Rgb(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(0x80 | (x >> 8)));
+}
+Surface PatternSurface(int width, int height);
+
+// Writes a surface as a 24-bit BMP file.
+void WriteBmp(const Surface& surface, const std::filesystem::path& path);
+
+// A program folder of its own under the system's temporary folder, removed at the end.
+class TempProgramFolder {
+ public:
+  TempProgramFolder();
+  ~TempProgramFolder();
+  TempProgramFolder(const TempProgramFolder&) = delete;
+  TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // Writes a pattern sprite sheet of that size as gb.bmp.
+  void WriteSpriteSheet(int width = 410, int height = 100) const;
+  void WriteFile(const std::string& relativePath, const std::string& content) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A game on the headless platform, in a program folder with a pattern sprite sheet.
+struct HeadlessGame {
+  explicit HeadlessGame(HeadlessPlatform::Options options = {});
+
+  // Runs start-up, then one frame of the main loop per call.
+  void StartUp() { form->Start_Up(); }
+  void RunFrames(int count) {
+    for (int i = 0; i < count; ++i) form->Game_Frame();
+  }
+  // Runs `action` and returns the exit code it ended the program with; fails the test if it did not.
+  template <typename Action>
+  int ExitCodeOf(Action&& action);
+
+  TempProgramFolder folder;
+  std::unique_ptr<HeadlessPlatform> platform;
+  std::unique_ptr<frmGobbler> form;
+};
+
+template <typename Action>
+int HeadlessGame::ExitCodeOf(Action&& action) {
+  try {
+    action();
+  } catch (const ProgramEnded& ended) {
+    return ended.exitCode;
+  }
+  return -1000;  // never an exit code of the game: the program did not end
+}

@@ -1,0 +1,313 @@
+// The SDL platform under SDL's dummy video driver: input is pushed as SDL events, pictures are
+// read back from the renderer before they are presented.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+
+namespace {
+
+std::string Describe(const std::optional<Message>& message) {
+  if (!message) return "nothing";
+  switch (message->kind) {
+    case Message::Kind::KeyDown: return "key " + std::to_string(message->keyCode);
+    case Message::Kind::MenuCommand: return "menu " + std::string(MenuItemName(message->item));
+    case Message::Kind::Close: return "close";
+  }
+  return "?";
+}
+
+std::vector<std::string> Drain(SdlPlatform& platform) {
+  std::vector<std::string> messages;
+  while (std::optional<Message> message = platform.NextMessage()) messages.push_back(Describe(message));
+  return messages;
+}
+
+class SdlPlatformTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // ctest sets these; a run by hand gets them too, so no window opens on the desktop.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+
+  void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+  void PushKey(SDL_Keycode key, Uint32 type = SDL_KEYDOWN) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = SDL_GetWindowID(platform->Window());
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    Push(event);
+  }
+
+  void PushWindowEvent(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(platform->Window());
+    event.window.event = what;
+    Push(event);
+  }
+
+  // Moves to the middle of the rectangle, presses and releases: all three arrive together.
+  void PushClick(const SDL_Rect& rect) {
+    const int x = rect.x + rect.w / 2;
+    const int y = rect.y + rect.h / 2;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(platform->Window());
+    motion.motion.x = x;
+    motion.motion.y = y;
+    Push(motion);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event button{};
+      button.type = type;
+      button.button.windowID = motion.motion.windowID;
+      button.button.button = SDL_BUTTON_LEFT;
+      button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      button.button.clicks = 1;
+      button.button.x = x;
+      button.button.y = y;
+      Push(button);
+    }
+  }
+
+  // Paints until ImGui has laid out what the last input opened (a popup shows on its second frame).
+  void Settle() {
+    for (int i = 0; i < 3; ++i) platform->Paint();
+  }
+
+  SDL_Rect EntryRect(const char* name) {
+    const std::optional<SDL_Rect> rect = platform->MenuEntryRect(name);
+    EXPECT_TRUE(rect.has_value()) << name << " is not on the screen";
+    return rect.value_or(SDL_Rect{-100, -100, 1, 1});
+  }
+
+  // Clicks the menu path's entries one after the other, letting each menu open.
+  void Choose(const std::vector<const char*>& path) {
+    for (const char* name : path) {
+      Settle();
+      PushClick(EntryRect(name));
+      platform->NextMessage().swap(lastMessage);
+    }
+  }
+
+  std::unique_ptr<SdlPlatform> platform = std::make_unique<SdlPlatform>();
+  std::optional<Message> lastMessage;
+};
+
+TEST_F(SdlPlatformTest, ChoosingAnItemQueuesItsCommandAndLeavesTheCheckMarksAlone) {
+  struct Case {
+    std::vector<const char*> path;
+    MenuItem expected;
+  };
+  const Case cases[] = {
+      {{"File", "mnuQuit"}, MenuItem::mnuQuit},
+      {{"File", "mnuPause"}, MenuItem::mnuPause},
+      {{"File", "mnuNew", "mnuHard"}, MenuItem::mnuHard},
+      {{"Settings", "ScreenSz", "mnuTimesTwo"}, MenuItem::mnuTimesTwo},
+      {{"Settings", "SNDs", "mnuSoundOn"}, MenuItem::mnuSoundOn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(MenuItemName(c.expected));
+    Choose(c.path);
+    EXPECT_EQ(Describe(lastMessage), Describe(Message::Menu(c.expected)));
+    EXPECT_EQ(Drain(*platform), std::vector<std::string>{});
+    for (int i = 0; i < kMenuItemCount; ++i)
+      EXPECT_EQ(platform->MenuChecked(static_cast<MenuItem>(i)), InitialCheckMarks()[static_cast<std::size_t>(i)])
+          << MenuItemName(static_cast<MenuItem>(i));
+    // The menu closed with the choice.
+    Settle();
+    EXPECT_FALSE(platform->MenuEntryRect(c.path.back()).has_value());
+  }
+}
+
+TEST_F(SdlPlatformTest, KeysAndCloseRequestsArriveInOrderAsWindowsCodes) {
+  PushKey(SDLK_LEFT);
+  PushKey(SDLK_LEFT, SDL_KEYUP);
+  PushKey(SDLK_UP);
+  PushKey(SDLK_RIGHT);
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  PushKey(SDLK_DOWN);
+  PushKey(SDLK_RETURN);
+  PushKey(SDLK_KP_ENTER);
+  PushKey(SDLK_a);
+  PushKey(SDLK_z);
+  PushKey(SDLK_0);
+  PushKey(SDLK_9);
+  PushKey(SDLK_SPACE);
+  PushKey(SDLK_ESCAPE);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  const std::vector<std::string> expected = {"key 37", "key 38", "key 39", "close",  "key 40", "key 13",
+                                             "key 13", "key 65", "key 90", "key 48", "key 57", "key 32",
+                                             "key 27", "close"};
+  EXPECT_EQ(Drain(*platform), expected);
+}
+
+TEST_F(SdlPlatformTest, KeysPressedWhileAMenuIsOpenGoToTheMenu) {
+  Choose({"File"});
+  PushKey(SDLK_LEFT);
+  EXPECT_EQ(Drain(*platform), std::vector<std::string>{});
+  // A click beside the menus closes them; keys reach the game again.
+  Settle();
+  PushClick(SDL_Rect{100, platform->MenuBarHeight() + 150, 1, 1});
+  Settle();
+  PushKey(SDLK_RIGHT);
+  EXPECT_EQ(Drain(*platform), std::vector<std::string>{"key 39"});
+}
+
+// Clicks the message box's OK button once the box has been painted.
+class ClickingPlatform : public SdlPlatform {
+ public:
+  void Paint() override {
+    SdlPlatform::Paint();
+    if (!clickOk) return;
+    const std::optional<SDL_Rect> ok = MessageBoxButtonRect();
+    if (ok && ++paintsWithBox == 20) {
+      // The click did not close the box: Escape ends it, so the test fails instead of hanging.
+      ADD_FAILURE() << "the click on OK did not close the message box";
+      SDL_Event escape{};
+      escape.type = SDL_KEYDOWN;
+      escape.key.keysym.sym = SDLK_ESCAPE;
+      SDL_PushEvent(&escape);
+    }
+    if (ok && paintsWithBox == 2) {
+      SDL_Event event{};
+      event.type = SDL_MOUSEMOTION;
+      event.motion.x = ok->x + ok->w / 2;
+      event.motion.y = ok->y + ok->h / 2;
+      SDL_PushEvent(&event);
+      for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        event = SDL_Event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = ok->x + ok->w / 2;
+        event.button.y = ok->y + ok->h / 2;
+        SDL_PushEvent(&event);
+      }
+    }
+  }
+  bool clickOk = false;
+  int paintsWithBox = 0;
+};
+
+TEST_F(SdlPlatformTest, TheKeyOrClickThatClosesAMessageBoxNeverReachesTheGame) {
+  platform.reset();
+  auto clicking = std::make_unique<ClickingPlatform>();
+  ClickingPlatform& box = *clicking;
+  platform = std::move(clicking);
+
+  struct Case {
+    SDL_Keycode closingKey;  // SDLK_UNKNOWN: the OK button is clicked
+  };
+  for (const Case c : {Case{SDLK_RETURN}, Case{SDLK_KP_ENTER}, Case{SDLK_ESCAPE}, Case{SDLK_UNKNOWN}}) {
+    SCOPED_TRACE(c.closingKey);
+    Settle();
+    const SDL_Rect file = EntryRect("File");
+    // Everything before the closing key waits in the queue; a click on the bar opens nothing.
+    PushKey(SDLK_a);
+    PushClick(file);
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    box.clickOk = c.closingKey == SDLK_UNKNOWN;
+    box.paintsWithBox = 0;
+    if (!box.clickOk) {
+      PushKey(c.closingKey);
+      PushKey(c.closingKey, SDL_KEYUP);
+      PushKey(SDLK_LEFT);
+    }
+    platform->MsgBox("A message long enough to need more than one line in a narrow window.", "Gobbler");
+    EXPECT_FALSE(platform->MessageBoxButtonRect().has_value());
+    const std::vector<std::string> expected =
+        box.clickOk ? std::vector<std::string>{"key 65", "close"} : std::vector<std::string>{"key 65", "close", "key 37"};
+    EXPECT_EQ(Drain(*platform), expected);
+    // No menu opened behind the box: keys still reach the game.
+    Settle();
+    PushKey(SDLK_UP);
+    EXPECT_EQ(Drain(*platform), std::vector<std::string>{"key 38"});
+  }
+}
+
+// Counts the pixels in the right-hand end of a menu item, where its check mark goes, that are
+// as dark as the menu's text.
+int MarkPixels(const Surface& window, const SDL_Rect& item) {
+  int dark = 0;
+  for (int y = item.y; y < item.y + item.h; ++y)
+    for (int x = item.x + item.w - 16; x < item.x + item.w; ++x)
+      if ((window.Pixel(x, y) & 0xFF) < 0x60) ++dark;
+  return dark;
+}
+
+TEST_F(SdlPlatformTest, CheckMarksShowWhatTheGameSet) {
+  Choose({"File"});
+  Settle();
+  const Surface initial = platform->CaptureWindow();
+  const SDL_Rect pause = EntryRect("mnuPause");
+  const SDL_Rect quit = EntryRect("mnuQuit");
+  EXPECT_GT(MarkPixels(initial, pause), 0);
+  EXPECT_EQ(MarkPixels(initial, quit), 0);
+
+  platform->SetMenuChecked(MenuItem::mnuPause, false);
+  platform->SetMenuChecked(MenuItem::mnuQuit, true);
+  const Surface changed = platform->CaptureWindow();
+  EXPECT_FALSE(platform->MenuChecked(MenuItem::mnuPause));
+  EXPECT_EQ(MarkPixels(changed, pause), 0);
+  EXPECT_GT(MarkPixels(changed, quit), 0);
+}
+
+TEST_F(SdlPlatformTest, TheGameAreaShowsOneToOneUnderTheMenuBar) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{210, 190}, Case{105, 95}, Case{420, 380}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height));
+    Surface picGame(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        picGame.Pixel(x, y) = Rgb(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x80);
+    platform->ShowGameArea(&picGame);
+    platform->SetGameAreaSize(c.width, c.height);
+    // As the game sizes a Windows window: the game area plus a frame of 5 by 48 pixels.
+    platform->SetWindowSize((c.width + 5) * platform->TwipsPerPixelX(), (c.height + 48) * platform->TwipsPerPixelY());
+
+    const Surface window = platform->CaptureWindow();
+    const int bar = platform->MenuBarHeight();
+    ASSERT_EQ(window.width, std::max(c.width, platform->MenuBarWidth()));
+    ASSERT_EQ(window.height, bar + c.height);
+    int wrong = 0;
+    for (int y = 0; y < window.height; ++y)
+      for (int x = 0; x < window.width; ++x) {
+        std::uint32_t expected = 0;  // black beside a game area narrower than the bar
+        if (y < bar) continue;
+        if (x < c.width) expected = picGame.Pixel(x, y - bar);
+        if (window.Pixel(x, y) != expected && wrong++ < 5)
+          ADD_FAILURE() << "window pixel (" << x << ", " << y << ") is " << std::hex << window.Pixel(x, y)
+                        << ", expected " << expected;
+      }
+    EXPECT_EQ(wrong, 0);
+    // The bar's last row is the bar, not the game.
+    EXPECT_NE(window.Pixel(0, bar - 1), picGame.Pixel(0, 0));
+  }
+  platform->ShowGameArea(nullptr);
+}
+
+TEST_F(SdlPlatformTest, WaitingLastsItsTimeAndQueuesInput) {
+  std::int64_t frequency = 0;
+  ASSERT_TRUE(platform->QueryPerformanceFrequency(frequency));
+  const std::int64_t ticks = frequency / 50;
+  PushKey(SDLK_DOWN);
+  const std::int64_t start = platform->QueryPerformanceCounter();
+  platform->WaitForMessages(ticks, frequency);
+  EXPECT_GE(platform->QueryPerformanceCounter() - start, ticks);
+  EXPECT_EQ(Drain(*platform), std::vector<std::string>{"key 40"});
+}
+
+}  // namespace
