@@ -5,7 +5,7 @@ PRESET ?= release
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench build deps configure format lint asan clean
+.PHONY: run test bench fuzz build deps configure format lint asan clean
 
 run: build
 	$(BUILD)/bin/gobbler
@@ -14,6 +14,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
+	$(BUILD)/bench/level_bench
 	bench/game_loop.sh $(BUILD)
 
 build: configure
@@ -28,6 +29,12 @@ deps:
 # The sanitizer build of every test.
 asan:
 	$(MAKE) test PRESET=asan
+
+# Every fuzz target for FUZZ_SECONDS (default 60) each.
+fuzz: deps
+	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz
+	cmake --build build/fuzz -j $(JOBS)
+	fuzz/run.sh build/fuzz
 
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -76,6 +76,11 @@ void frmGobbler::DoEvents() {
 
 void frmGobbler::picGame_KeyDown(int /*keyCode*/, int /*shift*/) {}
 
+CGobbler& frmGobbler::Hero() {
+  if (!Gobbler) Gobbler.emplace();
+  return *Gobbler;
+}
+
 void frmGobbler::Play_Cue(const SoundCue& cue) {
   if (cue.onlyWithSoundOn && bSoundOn != True) return;
   platform_.sndPlaySoundA(cue.file.empty() ? std::string() : platform_.AppPath() + std::string(cue.file), cue.flags);

@@ -52,6 +52,20 @@ class frmGobbler {
   // Stretches the title picture over the game area; plays the game-beginning sound once.
   void Show_Title();
 
+  // --- Levels and maze ---
+  // Reads the level file of gLevel into the maze, the ghosts, the hero's cell and the special
+  // foods; a faulty file is reported and ends the program.
+  void Load_Level();
+  // Puts a food on every path cell and every special-food cell; counts gFoodsLeft.
+  void Place_Foods();
+  // ORs every cell's tile into the back buffer.
+  void Draw_Maze();
+  // Copies the dot, and the special food over it, onto every path cell that holds a food.
+  void Draw_Foods();
+
+  // The hero, created on first use.
+  CGobbler& Hero();
+
   // --- Keys ---
   void picGame_KeyDown(int keyCode, int shift);
 

@@ -44,6 +44,8 @@ void frmGobbler::Game_Frame() {
 
 void frmGobbler::Play_Frame() {
   Clear(picBG);
+  Draw_Maze();
+  Draw_Foods();
   StretchBlt(picGame, 0, 0, globals.gScreenWidth, globals.gScreenHeight, picBG, 0, 0, kBackBufferWidth,
              kBackBufferHeight, RasterOp::SRCCOPY);
 }
