@@ -58,24 +58,6 @@ void frmGobbler::Form_Unload() {
 
 void frmGobbler::mnuQuit_Click() { platform_.End(0); }
 
-void frmGobbler::DoEvents() {
-  while (std::optional<Message> message = platform_.NextMessage()) {
-    switch (message->kind) {
-      case Message::Kind::KeyDown:
-        picGame_KeyDown(message->keyCode, message->shift);
-        break;
-      case Message::Kind::Close:
-        Form_Unload();
-        break;
-      case Message::Kind::MenuCommand:
-        if (message->item == MenuItem::mnuQuit) mnuQuit_Click();
-        break;
-    }
-  }
-}
-
-void frmGobbler::picGame_KeyDown(int /*keyCode*/, int /*shift*/) {}
-
 CGobbler& frmGobbler::Hero() {
   if (!Gobbler) Gobbler.emplace();
   return *Gobbler;

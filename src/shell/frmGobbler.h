@@ -66,7 +66,22 @@ class frmGobbler {
   // The hero, created on first use.
   CGobbler& Hero();
 
-  // --- Keys ---
+  // --- Menus and keys ---
+  // Runs the command of a menu item.
+  void Menu_Click(MenuItem item);
+  // File > Pause: pauses play, or resumes it.
+  void mnuPause_Click();
+  // Settings > Sounds > On and Off.
+  void mnuSoundOn_Click();
+  void mnuSoundOff_Click();
+  // Settings > Screen Size > 1:2, 1:1, 2:1 and 3:1.
+  void mnuTimesHalf_Click() { ScreenSize_Click(MenuItem::mnuTimesHalf); }
+  void mnuTimesOne_Click() { ScreenSize_Click(MenuItem::mnuTimesOne); }
+  void mnuTimesTwo_Click() { ScreenSize_Click(MenuItem::mnuTimesTwo); }
+  void mnuThreeTimesOne_Click() { ScreenSize_Click(MenuItem::mnuThreeTimesOne); }
+  // A size command: the item's size, its check mark alone in the menu, the window sized to it.
+  void ScreenSize_Click(MenuItem item);
+  // A key pressed on the game area: in play an arrow key sets the hero's heading.
   void picGame_KeyDown(int keyCode, int shift);
 
   // --- Sound ---

@@ -235,9 +235,7 @@ bool SdlPlatform::WaitAndPump(int timeoutMs) {
 
 // --- Sound ---
 
-void SdlPlatform::sndPlaySoundA(const std::string&, std::uint32_t) {
-  // Silent for now: the cue player brings sound output.
-}
+void SdlPlatform::sndPlaySoundA(const std::string& name, std::uint32_t flags) { cues_.Play(NativePath(name), flags); }
 
 // --- Input ---
 

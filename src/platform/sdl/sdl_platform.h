@@ -15,6 +15,7 @@
 
 #include "platform/font.h"
 #include "platform/platform.h"
+#include "platform/sdl/cue_player.h"
 
 class SdlPlatform : public Platform {
  public:
@@ -127,4 +128,5 @@ class SdlPlatform : public Platform {
   int twipsPerPixelY_ = 15;
   std::uint64_t counterFrequency_ = 1;
   std::unique_ptr<GlyphFont> font_;
+  CuePlayer cues_;  // the sound device; silent without one
 };

@@ -1,0 +1,219 @@
+#include "cue_player.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <numbers>
+
+namespace {
+
+constexpr int kWantedRate = 44100;
+constexpr Uint16 kDeviceBufferFrames = 512;      // about 12 ms: a new cue cuts in at once
+constexpr std::size_t kLargestFile = 16u << 20;  // bytes; the game's sounds are a few hundred KB
+constexpr double kLongestCue = 60.0;             // seconds
+
+// Reads a whole regular file. Anything else (a folder, a FIFO, a device) is refused without
+// waiting on it, and so is a file larger than kLargestFile.
+std::optional<std::vector<Uint8>> ReadRegularFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<Uint8>> bytes;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) <= kLargestFile) {
+    bytes.emplace(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t got = 0;
+    while (got < bytes->size()) {
+      const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    // A file that grew while it was read is not trusted.
+    if (got == bytes->size())
+      bytes.reset();
+    else
+      bytes->resize(got);
+  }
+  close(fd);
+  return bytes;
+}
+
+std::uint32_t Le32(const Uint8* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// True when the bytes are a RIFF WAVE file whose every chunk lies inside it, with a format chunk
+// before the data. SDL would play what it finds of a data chunk that claims more than the file
+// holds; a file like that is broken and plays the alert instead.
+bool ChunksFit(const std::vector<Uint8>& bytes) {
+  const std::size_t size = bytes.size();
+  if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return false;
+  bool format = false;
+  bool data = false;
+  for (std::size_t at = 12; at < size;) {
+    if (size - at < 8) return false;
+    const std::uint32_t length = Le32(bytes.data() + at + 4);
+    if (length > size - at - 8) return false;
+    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) format = true;
+    if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+      if (!format) return false;
+      data = true;
+    }
+    at += 8 + std::size_t{length} + (length & 1);  // chunks are padded to even sizes
+  }
+  return data;
+}
+
+void ReportNoSound() {
+  const char* reason = SDL_GetError();
+  std::cerr << "gobbler: no sound: " << (reason != nullptr && *reason != '\0' ? reason : "no audio device")
+            << std::endl;
+}
+
+}  // namespace
+
+std::vector<std::int16_t> AlertBeep(int sampleRate) {
+  // Two bell-like tones a major third apart, the second a little longer: "ding-dong".
+  struct Tone {
+    double start;   // seconds
+    double length;  // seconds
+    double hz;
+  };
+  constexpr Tone kTones[] = {{0.0, 0.16, 1318.5}, {0.11, 0.22, 1046.5}};
+  constexpr double kAttack = 0.004;  // seconds
+  constexpr double kRelease = 0.03;  // seconds
+  constexpr double kDecay = 0.09;    // seconds for the ring to fall to about a third
+  constexpr double kPeak = 0.3;      // of full scale
+
+  const auto frames = [sampleRate](double seconds) {
+    return static_cast<std::size_t>(std::lround(seconds * sampleRate));
+  };
+  std::size_t total = 0;
+  for (const Tone& tone : kTones) total = std::max(total, frames(tone.start) + frames(tone.length));
+  std::vector<double> mix(total, 0.0);
+  for (const Tone& tone : kTones) {
+    const std::size_t first = frames(tone.start);
+    const std::size_t count = frames(tone.length);
+    for (std::size_t i = 0; i < count; ++i) {
+      const double t = static_cast<double>(i) / sampleRate;
+      const double left = static_cast<double>(count - 1 - i) / sampleRate;
+      double envelope = std::exp(-t / kDecay);
+      if (t < kAttack) envelope *= std::pow(std::sin(std::numbers::pi / 2 * t / kAttack), 2);
+      if (left < kRelease) envelope *= std::pow(std::sin(std::numbers::pi / 2 * left / kRelease), 2);
+      const double phase = 2 * std::numbers::pi * tone.hz * t;
+      mix[first + i] += envelope * (std::sin(phase) + 0.25 * std::sin(2 * phase));
+    }
+  }
+  double loudest = 0;
+  for (const double s : mix) loudest = std::max(loudest, std::abs(s));
+  std::vector<std::int16_t> samples(total);
+  for (std::size_t i = 0; i < total; ++i)
+    samples[i] = static_cast<std::int16_t>(std::lround(mix[i] / loudest * kPeak * 32767));
+  return samples;
+}
+
+CuePlayer::CuePlayer() {
+  SDL_ClearError();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    ReportNoSound();
+    return;
+  }
+  audioStarted_ = true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kWantedRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;  // every cue is mono
+  wanted.samples = kDeviceBufferFrames;
+  device_ = SDL_OpenAudioDevice(
+      nullptr, 0, &wanted, &output_,
+      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (device_ == 0) {
+    ReportNoSound();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted_ = false;
+    return;
+  }
+  SDL_AudioSpec beep{};
+  beep.freq = output_.freq;
+  beep.format = AUDIO_S16SYS;
+  beep.channels = 1;
+  const std::vector<std::int16_t> samples = AlertBeep(output_.freq);
+  alert_ = Convert(beep, reinterpret_cast<const Uint8*>(samples.data()), static_cast<Uint32>(samples.size() * 2))
+               .value_or(Samples());
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+CuePlayer::~CuePlayer() {
+  // The platform may have shut SDL down already; then there is nothing left to close.
+  if (!audioStarted_ || SDL_WasInit(SDL_INIT_AUDIO) == 0) return;
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void CuePlayer::Play(const std::string& path, std::uint32_t /*flags*/) {
+  if (device_ == 0) return;
+  if (path.empty()) {
+    Start(Samples());
+    return;
+  }
+  const Samples* cue = Cue(path);
+  Start(cue != nullptr ? *cue : alert_);
+}
+
+const CuePlayer::Samples* CuePlayer::Cue(const std::string& path) {
+  auto found = cache_.find(path);
+  if (found == cache_.end()) found = cache_.emplace(path, Load(path)).first;
+  return found->second ? &*found->second : nullptr;
+}
+
+std::optional<CuePlayer::Samples> CuePlayer::Load(const std::string& path) const {
+  const std::optional<std::vector<Uint8>> bytes = ReadRegularFile(path);
+  if (!bytes || !ChunksFit(*bytes)) return std::nullopt;
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+  if (stream == nullptr) return std::nullopt;
+  SDL_AudioSpec format{};
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV_RW(stream, 1, &format, &data, &length) == nullptr) return std::nullopt;
+  std::optional<Samples> samples = Convert(format, data, length);
+  SDL_FreeWAV(data);
+  return samples;
+}
+
+std::optional<CuePlayer::Samples> CuePlayer::Convert(const SDL_AudioSpec& from, const Uint8* data,
+                                                     Uint32 length) const {
+  const int frameBytes = SDL_AUDIO_BITSIZE(from.format) / 8 * from.channels;
+  if (frameBytes <= 0 || from.freq <= 0) return std::nullopt;
+  const Uint32 frames = length / static_cast<Uint32>(frameBytes);
+  if (frames > kLongestCue * from.freq) return std::nullopt;
+  const std::size_t bytes = std::size_t{frames} * static_cast<std::size_t>(frameBytes);
+  // One conversion of the whole cue. (SDL 2.26's SDL_AudioStream keeps the last few hundred
+  // frames of a resampled cue to itself even after a flush.)
+  SDL_AudioCVT cvt;
+  const int needed =
+      SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, output_.format, output_.channels, output_.freq);
+  if (needed < 0) return std::nullopt;
+  if (needed == 0) return Samples(data, data + bytes);
+  Samples out(bytes * static_cast<std::size_t>(cvt.len_mult));
+  std::copy(data, data + bytes, out.begin());
+  cvt.buf = out.data();
+  cvt.len = static_cast<int>(bytes);
+  if (SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(cvt.len_cvt));
+  return out;
+}
+
+void CuePlayer::Start(const Samples& samples) {
+  // Locked, so that the device never plays a moment of silence between the two cues.
+  SDL_LockAudioDevice(device_);
+  SDL_ClearQueuedAudio(device_);
+  if (!samples.empty()) SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size()));
+  SDL_UnlockAudioDevice(device_);
+}

@@ -1,0 +1,51 @@
+// The SDL platform's sound: plays one cue at a time on the default audio device. A cue is a WAV
+// file, decoded and converted to the device's format on its first play and kept for the next.
+// Without a sound device the game runs silent; that is said once on stderr and never stops it.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CuePlayer {
+ public:
+  // Opens the default audio device. Made once, by the SDL platform.
+  CuePlayer();
+  ~CuePlayer();
+  CuePlayer(const CuePlayer&) = delete;
+  CuePlayer& operator=(const CuePlayer&) = delete;
+
+  // Starts the sound in the WAV file at path (a path of this system) and returns at once; it
+  // replaces whatever plays. A file that is missing or cannot be read plays the default alert.
+  // The empty path stops all sound. The flags are the game's (SND_ASYNC, SND_LOOP); every cue is
+  // asynchronous and plays once.
+  void Play(const std::string& path, std::uint32_t flags);
+
+  // The format the device plays, or nullptr when the game has no sound.
+  const SDL_AudioSpec* Output() const { return device_ != 0 ? &output_ : nullptr; }
+
+ private:
+  using Samples = std::vector<Uint8>;  // in the device's format, ready to queue
+
+  // The file's sound, from the cache or loaded now; nullptr when it has to be the alert.
+  const Samples* Cue(const std::string& path);
+  std::optional<Samples> Load(const std::string& path) const;
+  // Converts audio from one format to the device's; nullopt when SDL cannot, or when the result
+  // would be absurdly long.
+  std::optional<Samples> Convert(const SDL_AudioSpec& from, const Uint8* data, Uint32 length) const;
+  void Start(const Samples& samples);
+
+  bool audioStarted_ = false;  // this player holds SDL's audio subsystem
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec output_{};
+  Samples alert_;
+  std::map<std::string, std::optional<Samples>, std::less<>> cache_;  // nullopt: play the alert
+};
+
+// The default alert: a short two-tone ding, mono 16-bit samples at that rate, fading in from and
+// out to silence. It plays for a sound file that is missing or cannot be read.
+std::vector<std::int16_t> AlertBeep(int sampleRate);

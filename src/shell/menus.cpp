@@ -1,0 +1,115 @@
+#include <array>
+
+#include "shell/frmGobbler.h"
+
+namespace {
+
+// The four screen sizes, in the order of the Screen Size menu.
+struct ScreenSize {
+  MenuItem item;
+  Long width;   // of the game area, pixels
+  Long height;
+};
+constexpr std::array<ScreenSize, 4> kScreenSizes = {{
+    {MenuItem::mnuTimesHalf, kBackBufferWidth / 2, kBackBufferHeight / 2},
+    {MenuItem::mnuTimesOne, kBackBufferWidth, kBackBufferHeight},
+    {MenuItem::mnuTimesTwo, 2 * kBackBufferWidth, 2 * kBackBufferHeight},
+    {MenuItem::mnuThreeTimesOne, 3 * kBackBufferWidth, 3 * kBackBufferHeight},
+}};
+
+// The arrow keys and the headings they give the hero.
+struct ArrowKey {
+  int keyCode;
+  Integer direction;  // 0 left, 1 right, 2 up, 3 down
+};
+constexpr std::array<ArrowKey, 4> kArrowKeys = {{
+    {KeyCode::Left, 0},
+    {KeyCode::Right, 1},
+    {KeyCode::Up, 2},
+    {KeyCode::Down, 3},
+}};
+
+}  // namespace
+
+void frmGobbler::DoEvents() {
+  while (std::optional<Message> message = platform_.NextMessage()) {
+    switch (message->kind) {
+      case Message::Kind::KeyDown:
+        picGame_KeyDown(message->keyCode, message->shift);
+        break;
+      case Message::Kind::Close:
+        Form_Unload();
+        break;
+      case Message::Kind::MenuCommand:
+        Menu_Click(message->item);
+        break;
+    }
+  }
+}
+
+void frmGobbler::Menu_Click(MenuItem item) {
+  switch (item) {
+    case MenuItem::mnuPause:
+      mnuPause_Click();
+      break;
+    case MenuItem::mnuQuit:
+      mnuQuit_Click();
+      break;
+    case MenuItem::mnuTimesHalf:
+      mnuTimesHalf_Click();
+      break;
+    case MenuItem::mnuTimesOne:
+      mnuTimesOne_Click();
+      break;
+    case MenuItem::mnuTimesTwo:
+      mnuTimesTwo_Click();
+      break;
+    case MenuItem::mnuThreeTimesOne:
+      mnuThreeTimesOne_Click();
+      break;
+    case MenuItem::mnuSoundOn:
+      mnuSoundOn_Click();
+      break;
+    case MenuItem::mnuSoundOff:
+      mnuSoundOff_Click();
+      break;
+    case MenuItem::mnuEasy:
+    case MenuItem::mnuNormal:  // Normal and Hard carry no command
+    case MenuItem::mnuHard:
+      break;
+  }
+}
+
+void frmGobbler::mnuPause_Click() {
+  bPaused = bPaused == False ? True : False;
+  platform_.SetMenuChecked(MenuItem::mnuPause, bPaused == True);
+}
+
+void frmGobbler::mnuSoundOn_Click() {
+  platform_.SetMenuChecked(MenuItem::mnuSoundOn, true);
+  platform_.SetMenuChecked(MenuItem::mnuSoundOff, false);
+  bSoundOn = True;
+}
+
+// A sound already playing plays on to its end.
+void frmGobbler::mnuSoundOff_Click() {
+  platform_.SetMenuChecked(MenuItem::mnuSoundOn, false);
+  platform_.SetMenuChecked(MenuItem::mnuSoundOff, true);
+  bSoundOn = False;
+}
+
+void frmGobbler::ScreenSize_Click(MenuItem item) {
+  for (const ScreenSize& size : kScreenSizes) {
+    if (size.item != item) continue;
+    globals.gScreenWidth = size.width;
+    globals.gScreenHeight = size.height;
+  }
+  for (const ScreenSize& size : kScreenSizes) platform_.SetMenuChecked(size.item, size.item == item);
+  Apply_ScreenSize();
+}
+
+void frmGobbler::picGame_KeyDown(int keyCode, int /*shift: not used*/) {
+  if (bInPlay != True) return;
+  for (const ArrowKey& arrow : kArrowKeys)
+    if (arrow.keyCode == keyCode) Hero().pDirection = arrow.direction;
+}
