@@ -57,3 +57,50 @@ HeadlessGame::HeadlessGame(HeadlessPlatform::Options options) {
   platform = std::make_unique<HeadlessPlatform>(options);
   form = std::make_unique<frmGobbler>(*platform);
 }
+
+std::vector<std::string> SoundLevelLines() {
+  std::vector<std::string> lines = {
+      "[Ruvazav Gobbler Initailization File V1.0]", "[LevelID]", "2", "[NumberOfGhosts]", "2", "[GhostColors]", "0",
+      "4", "[GhostXYPositions]", "0905", "1005", "[GobblerXYPosition]", "1015", "[NumberOfSpecialFood]", "1",
+      "[SpecialFoodXYPositions]", "0101", "[Map]"};
+  const std::string wall(21, '1');
+  const std::string open = "1" + std::string(19, '0') + "1";
+  lines.push_back(wall);
+  for (int row = 1; row < 18; ++row) lines.push_back(row == 7 ? "1111111VVVVVVV1111111" : open);
+  lines.push_back(wall);
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& lineEnd) {
+  std::string text;
+  for (const std::string& line : lines) text += line + lineEnd;
+  return text;
+}
+
+void HeadlessGame::StartPlaying(const std::vector<std::string>& level) {
+  // The level names level 2 as the next: the next game finds the same maze there.
+  WriteLevel(1, JoinLines(level));
+  WriteLevel(2, JoinLines(level));
+  StartUp();
+  platform->PushKey(KeyCode::Enter);
+  RunFrames(1);
+}
+
+std::vector<std::string> BoxedGhostsLevel(const std::map<int, std::string>& rows) {
+  constexpr std::size_t kFirstRow = 18;  // the index of map row 0
+  std::vector<std::string> lines = SoundLevelLines();
+  lines[kFirstRow + 6] = "100000111111111000001";
+  lines[kFirstRow + 7] = "1000001VVVVVVV1000001";
+  lines[kFirstRow + 8] = "100000111111111000001";
+  lines[9] = "0907";   // ghost 0
+  lines[10] = "1107";  // ghost 1
+  for (const auto& [row, text] : rows) lines[kFirstRow + static_cast<std::size_t>(row)] = text;
+  return lines;
+}
+
+int CountSounds(const HeadlessPlatform& platform, const std::string& name) {
+  int count = 0;
+  for (const HeadlessPlatform::Event& event : platform.events)
+    if (event.kind == HeadlessPlatform::Event::Kind::Sound && event.text == name) ++count;
+  return count;
+}

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "shell/frmGobbler.h"
@@ -36,6 +38,19 @@ class TempProgramFolder {
   std::filesystem::path path_;
 };
 
+// The lines of a small, sound level: [LevelID] 2, two ghosts of colours 0 and 4 on (9, 5) and
+// (10, 5), the hero on (10, 15), one special food on (1, 1), and a map with a closed border,
+// open inside but for the pen on row 7: walls, then the gate "V" from (7, 7) to (13, 7).
+std::vector<std::string> SoundLevelLines();
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& lineEnd = "\r\n");
+
+// The sound level with the ghosts shut in the pen (rows 6 to 8 closed around it, ghosts on
+// (9, 7) and (11, 7)), so that they never meet the hero; map rows replaced where given.
+std::vector<std::string> BoxedGhostsLevel(const std::map<int, std::string>& rows = {});
+
+// How many times the platform was asked to play that sound ("\sounds\gobchomp.wav").
+int CountSounds(const HeadlessPlatform& platform, const std::string& name);
+
 // A game on the headless platform, in a program folder with a pattern sprite sheet.
 struct HeadlessGame {
   explicit HeadlessGame(HeadlessPlatform::Options options = {});
@@ -45,6 +60,12 @@ struct HeadlessGame {
   void RunFrames(int count) {
     for (int i = 0; i < count; ++i) form->Game_Frame();
   }
+  void WriteLevel(int number, const std::string& text) const {
+    folder.WriteFile("leveldata/level" + std::to_string(number) + ".gob", text);
+  }
+  // Start-up, then Enter on the title with `level` as level1.gob (and level2.gob, which it
+  // names as the next): the frame shows the first play picture.
+  void StartPlaying(const std::vector<std::string>& level = SoundLevelLines());
   // Runs `action` and returns the exit code it ended the program with; fails the test if it did not.
   template <typename Action>
   int ExitCodeOf(Action&& action);

@@ -12,26 +12,11 @@ namespace {
 
 using Event = HeadlessPlatform::Event;
 
-// The lines of a small, sound level: two ghosts, one special food, a 21 by 19 map with a
-// closed border and the pen on row 7. Tests change single lines.
-std::vector<std::string> LevelLines() {
-  std::vector<std::string> lines = {
-      kLevelHeader, "[LevelID]", "2",    "[NumberOfGhosts]", "2",    "[GhostColors]", "0",
-      "4",          "[GhostXYPositions]", "0905", "1005",    "[GobblerXYPosition]", "1015",
-      "[NumberOfSpecialFood]", "1", "[SpecialFoodXYPositions]", "0101", "[Map]"};
-  const std::string wall(21, '1');
-  const std::string open = "1" + std::string(19, '0') + "1";
-  lines.push_back(wall);
-  for (int row = 1; row < 18; ++row) lines.push_back(row == 7 ? "1111111VVVVVVV1111111" : open);
-  lines.push_back(wall);
-  return lines;
-}
 constexpr int kMapLine = 18;  // the line of "[Map]"; row 0 follows it
 
+std::vector<std::string> LevelLines() { return SoundLevelLines(); }
 std::string Join(const std::vector<std::string>& lines, const std::string& lineEnd = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + lineEnd;
-  return text;
+  return JoinLines(lines, lineEnd);
 }
 
 // Lines of the standard level with line n (from 1) replaced, or removed when `with` is null.
@@ -46,9 +31,6 @@ std::vector<std::string> Changed(int n, const char* with) {
 
 struct LevelGame : HeadlessGame {
   LevelGame() { StartUp(); }
-  void WriteLevel(int number, const std::string& text) {
-    folder.WriteFile("leveldata/level" + std::to_string(number) + ".gob", text);
-  }
 };
 
 struct FaultCase {

@@ -46,9 +46,12 @@ TEST(ScreenSize, EachSizeSetsTheGameAreaTheWindowAndOneCheckMark) {
     for (const Case& c : cases) {
       const std::string what = std::string(MenuItemName(c.item)) + (inPlay ? " in play" : " on the title");
       HeadlessGame game;
-      game.StartUp();
-      game.RunFrames(1);
-      if (inPlay) game.form->bInPlay = True;
+      if (inPlay) {
+        game.StartPlaying();
+      } else {
+        game.StartUp();
+        game.RunFrames(1);
+      }
       // Start from another size, so that every check mark has to move.
       game.form->Menu_Click(c.item == MenuItem::mnuThreeTimesOne ? MenuItem::mnuTimesHalf : MenuItem::mnuThreeTimesOne);
       game.platform->PushMenu(c.item);
@@ -82,8 +85,7 @@ TEST(ScreenSize, TheTitleIsRedrawnAtTheNewSizeAtOnce) {
 
 TEST(ScreenSize, APlayFrameIsPresentedAtTheCurrentSize) {
   HeadlessGame game;
-  game.StartUp();
-  game.form->bInPlay = True;
+  game.StartPlaying();
   game.form->Menu_Click(MenuItem::mnuTimesTwo);
   game.RunFrames(1);
   // Every back-buffer pixel of the frame shows as a 2 by 2 block.
@@ -122,17 +124,19 @@ TEST(Sounds, OffAndOnMoveTheCheckMarks) {
 
 TEST(Sounds, TheBeginningSoundWaitsForTheFirstTitleWithSoundsOn) {
   HeadlessGame game;
+  game.WriteLevel(1, JoinLines(SoundLevelLines()));
   game.StartUp();
   game.platform->PushMenu(MenuItem::mnuSoundOff);
   game.RunFrames(3);
   EXPECT_EQ(CountBeginningSounds(*game.platform), 0) << "held back while sounds are off";
 
   // A game played meanwhile shows no title, so the sound waits for the title after it.
-  game.form->Menu_Click(MenuItem::mnuSoundOn);
-  game.form->bInPlay = True;
+  game.platform->PushKey(KeyCode::Enter);
+  game.platform->PushMenu(MenuItem::mnuSoundOn);
   game.RunFrames(2);
+  EXPECT_EQ(game.form->bInPlay, True);
   EXPECT_EQ(CountBeginningSounds(*game.platform), 0);
-  game.form->bInPlay = False;
+  game.form->bInPlay = False;  // as a death or a completed level leaves it
   game.RunFrames(4);
   EXPECT_EQ(CountBeginningSounds(*game.platform), 1) << "once, at the first title after sounds came on";
   EXPECT_EQ(game.form->BeginningPlayed, 1);
@@ -172,8 +176,12 @@ TEST(Keys, ArrowsSteerTheHeroOnlyInPlay) {
   };
   for (const Case& c : cases) {
     HeadlessGame game;
-    game.StartUp();
-    if (c.inPlay) game.form->bInPlay = True;
+    if (c.inPlay) {
+      game.StartPlaying();
+      game.form->bPaused = True;  // the hero stays put, its heading shows the keys
+    } else {
+      game.StartUp();
+    }
     for (int key : c.keys) game.platform->PushKey(key);
     game.RunFrames(1);
     if (c.direction < 0) {

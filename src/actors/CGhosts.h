@@ -1,6 +1,9 @@
 // One ghost. A plain record: the play rules read and write its fields directly.
 #pragma once
 
+#include "level/maze_types.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
 #include "platform/types.h"
 
 struct CGhosts {
@@ -18,4 +21,16 @@ struct CGhosts {
   Integer ghColorPointer = 0;   // colour: 0 normal, 2 frightened, 4 back in the pen
   Integer gReleaseCounter = 0;  // passes counted while waiting in the pen
   Integer gReleaseFlag = False; // flag: waiting in the pen
+
+  // Puts an eaten ghost back into the pen at (7, 7), heading right, in the pen's colour.
+  void ReGenerate_Ghosts();
+  // One step: straight on while the cell ahead is open to ghosts (a whole cell, or 2 pixels
+  // while the hero is super); where it is closed, stand still and draw a new heading.
+  void Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform);
+  // Copies the ghost's picture, in its colour and phase, into the back buffer.
+  void Draw_Ghost(Surface& picBG, const Surface& Bmps) const;
+
+ private:
+  // A heading 0 to 3, each a quarter of the time; the time of day is mixed in at every draw.
+  static Integer Random_Direction(Platform& platform);
 };

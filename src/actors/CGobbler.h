@@ -1,6 +1,7 @@
 // The hero. A plain record: the play rules read and write its fields directly.
 #pragma once
 
+#include "platform/surface.h"
 #include "platform/types.h"
 
 struct CGobbler {
@@ -16,4 +17,13 @@ struct CGobbler {
   Integer pScore = 0;            // points, never reset while the program runs
   Integer pLives = 0;            // lives shown, 3 in every game
   Integer pbSuperGobbler = False; // flag: eats ghosts instead of being caught
+
+  // Copies the hero's picture into the back buffer and writes the score line over the maze.
+  void Draw_Gobbler(Surface& picBG, const Surface& Bmps) const;
+
+ private:
+  // "Score" and every digit of the score.
+  void Draw_Score(Surface& picBG) const;
+  // "Lives" and the first digit of the lives.
+  void Draw_Lives(Surface& picBG) const;
 };

@@ -17,6 +17,17 @@ using MazeGrid = std::array<std::array<T, kMazeRows>, kMazeColumns>;
 constexpr bool OpenToHero(int code) { return code == 0; }
 constexpr bool OpenToGhosts(int code) { return code == 0 || code == SpriteSheet::kGateTile; }
 
+constexpr bool InsideMaze(int x, int y) { return x >= 0 && x < kMazeColumns && y >= 0 && y < kMazeRows; }
+
+// Whether an actor may enter cell (x, y). A cell outside the maze is closed to all, so a level
+// with an open border keeps its actors inside.
+constexpr bool HeroMayEnter(const MazeGrid<Integer>& map, int x, int y) {
+  return InsideMaze(x, y) && OpenToHero(map[x][y]);
+}
+constexpr bool GhostMayEnter(const MazeGrid<Integer>& map, int x, int y) {
+  return InsideMaze(x, y) && OpenToGhosts(map[x][y]);
+}
+
 // Where a tile's picture lies in the sprite sheet.
 struct CTilesAndFoods {
   Integer tSrcX = 0;  // left edge, pixels: 10 * tile code

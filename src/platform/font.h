@@ -14,8 +14,10 @@ class GlyphFont {
  public:
   // The game asks for "MS Sans Serif" and takes the sans fallback fontconfig offers.
   static constexpr const char* kFamily = "MS Sans Serif";
-  // 8.25 points at 96 dots per inch is 11 pixels; at that size "Score" ends before x 35.
-  static constexpr int kPixelSize = 11;
+  // The score line's size: 8.25 points is 11 pixels at 96 dots per inch, but the sans fallback
+  // is wider than the game's font, so one pixel less keeps "Score" before x 35, five digits
+  // from x 35 before x 70 and "Lives" from x 70 before its digit at x 100.
+  static constexpr int kPixelSize = 10;
 
   // Renders the printable ASCII glyphs of the font fontconfig matches for kFamily.
   // Returns nullptr with a reason in `error` when no font can be opened.

@@ -11,3 +11,9 @@ inline constexpr Integer True = -1;
 inline constexpr Integer False = 0;
 
 constexpr Integer Flag(bool value) { return value ? True : False; }
+
+// Adds to a 16-bit counter that stops at 32767 instead of wrapping round to negative.
+constexpr Integer AddCapped(Integer value, int amount) {
+  const int sum = value + amount;
+  return static_cast<Integer>(sum > 32767 ? 32767 : sum);
+}

@@ -6,7 +6,6 @@ namespace {
 
 constexpr std::uint32_t kBackBufferTextColor = Rgb(255, 255, 192);  // a pale yellow
 constexpr std::string_view kSpriteSheetFile = "\\gb.bmp";
-constexpr std::string_view kApplicationTitle = "Gobbler";
 
 }  // namespace
 
@@ -61,6 +60,12 @@ void frmGobbler::mnuQuit_Click() { platform_.End(0); }
 CGobbler& frmGobbler::Hero() {
   if (!Gobbler) Gobbler.emplace();
   return *Gobbler;
+}
+
+CGhosts& frmGobbler::Ghost(Integer i) {
+  const auto index = static_cast<std::size_t>(i);
+  if (index >= Ghosts.size()) Ghosts.resize(index + 1);
+  return Ghosts[index];
 }
 
 void frmGobbler::Play_Cue(const SoundCue& cue) {

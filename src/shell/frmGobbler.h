@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actors/CGhosts.h"
@@ -19,6 +20,7 @@
 inline constexpr int kBackBufferWidth = 210;   // the back buffer is the whole maze, 21 cells of 10
 inline constexpr int kBackBufferHeight = 190;  // 19 cells of 10
 inline constexpr int kTileCount = 41;          // tile codes 0 to 40
+inline constexpr std::string_view kApplicationTitle = "Gobbler";  // the title of a box that names none
 
 class frmGobbler {
  public:
@@ -63,12 +65,36 @@ class frmGobbler {
   // Copies the dot, and the special food over it, onto every path cell that holds a food.
   void Draw_Foods();
 
+  // --- A game ---
+  // Starts a game on the level of gLevel: the maze, its foods, the actors on their start
+  // cells, 3 lives, super mode off, the score kept.
+  void New_Game();
+  // One pass of play: the hero steps and eats, every ghost steps, the meetings are settled,
+  // super mode runs on or ends.
+  void Move_Gobbler();
+  // What the hero meets on its cell: ghosts, special foods; and the release from the pen.
+  void Check_Collisions();
+  // A special food: super mode for 50 passes, every ghost frightened.
+  void Eat_SpecialFood();
+  // Super mode's end: the hero vulnerable, the ghosts at full speed, ghosts 0 to 2 recoloured.
+  void End_SuperMode();
+  // The super hero eats ghost i: 20 points, the ghost back in the pen.
+  void Eat_Ghost(const Integer& i);
+  // A ghost caught the hero: play ends with the death scene on the game area.
+  void Kill_Gobbler();
+  // Every dot eaten: the intermission, three seconds still, then play ends.
+  void End_Level();
+
   // The hero, created on first use.
   CGobbler& Hero();
+  // Ghost i, created on first use.
+  CGhosts& Ghost(Integer i);
 
   // --- Menus and keys ---
   // Runs the command of a menu item.
   void Menu_Click(MenuItem item);
+  // File > New Game > Easy: a new game, in either mode.
+  void mnuEasy_Click();
   // File > Pause: pauses play, or resumes it.
   void mnuPause_Click();
   // Settings > Sounds > On and Off.

@@ -46,6 +46,17 @@ void frmGobbler::Play_Frame() {
   Clear(picBG);
   Draw_Maze();
   Draw_Foods();
+  // While paused the picture is composed as usual, but nothing moves, counts or ends.
+  if (bPaused == False) {
+    if (globals.gFoodsLeft < 1) {
+      platform_.MsgBox("Level Complete", std::string(kApplicationTitle));
+      End_Level();
+    }
+    Move_Gobbler();
+  }
+  Hero().Draw_Gobbler(picBG, Bmps);
+  const Integer lastGhost = globals.gLastGhost;
+  for (Integer i = 0; i <= lastGhost; ++i) Ghost(i).Draw_Ghost(picBG, Bmps);
   StretchBlt(picGame, 0, 0, globals.gScreenWidth, globals.gScreenHeight, picBG, 0, 0, kBackBufferWidth,
              kBackBufferHeight, RasterOp::SRCCOPY);
 }

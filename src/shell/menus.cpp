@@ -74,11 +74,15 @@ void frmGobbler::Menu_Click(MenuItem item) {
       mnuSoundOff_Click();
       break;
     case MenuItem::mnuEasy:
+      mnuEasy_Click();
+      break;
     case MenuItem::mnuNormal:  // Normal and Hard carry no command
     case MenuItem::mnuHard:
       break;
   }
 }
+
+void frmGobbler::mnuEasy_Click() { New_Game(); }
 
 void frmGobbler::mnuPause_Click() {
   bPaused = bPaused == False ? True : False;
@@ -109,7 +113,10 @@ void frmGobbler::ScreenSize_Click(MenuItem item) {
 }
 
 void frmGobbler::picGame_KeyDown(int keyCode, int /*shift: not used*/) {
-  if (bInPlay != True) return;
-  for (const ArrowKey& arrow : kArrowKeys)
-    if (arrow.keyCode == keyCode) Hero().pDirection = arrow.direction;
+  if (bInPlay == True) {
+    for (const ArrowKey& arrow : kArrowKeys)
+      if (arrow.keyCode == keyCode) Hero().pDirection = arrow.direction;
+  } else if (keyCode == KeyCode::Enter) {
+    New_Game();
+  }
 }

@@ -37,6 +37,7 @@ std::uint32_t HeadlessPlatform::timeGetTime() {
 
 void HeadlessPlatform::Sleep(std::uint32_t milliseconds) {
   events.push_back({Event::Kind::Sleep, "", "", milliseconds});
+  if (duringSleep) duringSleep(milliseconds);
   AdvanceMilliseconds(milliseconds);
 }
 

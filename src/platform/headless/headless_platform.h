@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ class HeadlessPlatform : public Platform {
   void PushMenu(MenuItem item) { PushMessage(Message::Menu(item)); }
   void PushClose() { PushMessage(Message::CloseRequest()); }
   std::size_t QueuedMessages() const { return queue_.size(); }
+  // Runs during every pause, before the clock moves on: what the player does meanwhile.
+  std::function<void(std::uint32_t milliseconds)> duringSleep;
 
   // --- Records ---
   std::vector<Event> events;

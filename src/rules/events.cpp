@@ -1,0 +1,105 @@
+#include "actors/sprite_sheet.h"
+#include "shell/frmGobbler.h"
+
+namespace {
+
+// The pen: a ghost waiting there is released from this cell, two rows up, after this many passes.
+constexpr Integer kReleaseX = 13;
+constexpr Integer kReleaseY = 7;
+constexpr Integer kReleaseRowsUp = 2;
+constexpr Integer kReleaseWait = 100;
+
+constexpr Integer kGhostPoints = 20;
+constexpr Integer kFrightenedColor = 2;
+// The colours ghosts 0, 1 and 2 take when super mode ends.
+constexpr std::array<Integer, 3> kColorsAfterSuperMode = {0, 4, 4};
+
+// The death scene: each picture is held this long.
+constexpr std::array<std::uint32_t, 3> kDeathPictureMs = {800, 800, 1000};
+constexpr std::uint32_t kLevelEndPauseMs = 3000;
+
+}  // namespace
+
+void frmGobbler::Check_Collisions() {
+  CGobbler& hero = Hero();
+  const Integer lastGhost = globals.gLastGhost;
+
+  // Hero against ghosts, judged by the super flag as it stood when the scan began.
+  const Integer super = hero.pbSuperGobbler;
+  for (Integer i = 0; i <= lastGhost; ++i) {
+    const CGhosts& ghost = Ghost(i);
+    if (ghost.ghAlive != True || ghost.ghSrcX != hero.pSrcX || ghost.ghSrcY != hero.pSrcY) continue;
+    if (super == True)
+      Eat_Ghost(i);
+    else if (super == False && bInPlay == True)  // the hero dies once, however many ghosts catch it
+      Kill_Gobbler();
+  }
+
+  // Hero against special foods; an eaten one is marked (-1, -1) and matches no cell again.
+  for (CellXY& food : SpecialFoods) {
+    if (food.X != hero.pSrcX || food.Y != hero.pSrcY) continue;
+    food.X = -1;
+    food.Y = -1;
+    Eat_SpecialFood();
+  }
+
+  // Release from the pen: after the wait, a ghost standing on the release cell jumps out.
+  for (Integer i = 0; i <= lastGhost; ++i) {
+    CGhosts& ghost = Ghost(i);
+    if (ghost.gReleaseFlag != True) continue;
+    ghost.gReleaseCounter = AddCapped(ghost.gReleaseCounter, 1);
+    if (ghost.gReleaseCounter > kReleaseWait && ghost.ghAlive == False && ghost.ghSrcX == kReleaseX &&
+        ghost.ghSrcY == kReleaseY) {
+      ghost.ghSrcY = static_cast<Integer>(ghost.ghSrcY - kReleaseRowsUp);
+      ghost.ghScreenX = static_cast<Integer>(ghost.ghSrcX * 10);
+      ghost.ghScreenY = static_cast<Integer>(ghost.ghSrcY * 10);
+      ghost.ghAlive = True;
+      ghost.gReleaseCounter = 0;
+      ghost.gReleaseFlag = False;
+    }
+  }
+}
+
+void frmGobbler::Eat_SpecialFood() {
+  Hero().pbSuperGobbler = True;
+  globals.gbSuperMode = True;
+  Play_Cue(Cue::SpecialFood);
+  const Integer lastGhost = globals.gLastGhost;
+  for (Integer i = 0; i <= lastGhost; ++i) Ghost(i).ghColorPointer = kFrightenedColor;
+  SuperTimer = 1;
+}
+
+void frmGobbler::End_SuperMode() {
+  Hero().pbSuperGobbler = False;
+  globals.gbSuperMode = False;
+  // Ghosts 2, 1 and 0 take fixed colours, as far as the level has them.
+  for (int i = static_cast<int>(kColorsAfterSuperMode.size()) - 1; i >= 0; --i)
+    if (i <= globals.gLastGhost) Ghost(static_cast<Integer>(i)).ghColorPointer = kColorsAfterSuperMode[static_cast<std::size_t>(i)];
+  SuperTimer = 0;
+}
+
+void frmGobbler::Eat_Ghost(const Integer& i) {
+  Play_Cue(Cue::GhostEaten);
+  CGhosts& ghost = Ghost(i);
+  ghost.ghAlive = False;
+  ghost.ghFreePTR = i;
+  ghost.ReGenerate_Ghosts();
+  Hero().pScore = AddCapped(Hero().pScore, kGhostPoints);
+}
+
+void frmGobbler::Kill_Gobbler() {
+  bInPlay = False;
+  Play_Cue(Cue::Killed);
+  for (std::size_t picture = 0; picture < SpriteSheet::kDeath.size(); ++picture) {
+    const SpriteSheet::Region& region = SpriteSheet::kDeath[picture];
+    StretchBlt(picGame, 0, 0, picGame.width, picGame.height, Bmps, region.x, region.y, region.width, region.height,
+               RasterOp::SRCCOPY);
+    platform_.Sleep(kDeathPictureMs[picture]);
+  }
+}
+
+void frmGobbler::End_Level() {
+  Play_Cue(Cue::Intermission);
+  platform_.Sleep(kLevelEndPauseMs);
+  bInPlay = False;
+}

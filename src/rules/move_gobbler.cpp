@@ -1,0 +1,57 @@
+#include "actors/directions.h"
+#include "actors/sprite_sheet.h"
+#include "shell/frmGobbler.h"
+
+namespace {
+
+constexpr Integer kHeroSpeed = 10;        // pixels per pass: a whole cell
+constexpr Integer kSuperModePasses = 50;  // super mode ends when its timer passes this
+
+}  // namespace
+
+void frmGobbler::Move_Gobbler() {
+  if (bInPlay != True) return;
+  CGobbler& hero = Hero();
+
+  // The hero steps into the cell of its heading when that cell is a path; else it stops there.
+  const Integer heading = hero.pDirection;
+  if (IsDirection(heading)) {
+    const Step& step = kDirections[static_cast<std::size_t>(heading)];
+    if (HeroMayEnter(globals.gMap, hero.pSrcX + step.dx, hero.pSrcY + step.dy)) {
+      hero.pSpeedX = static_cast<Integer>(kHeroSpeed * step.dx);
+      hero.pSpeedY = static_cast<Integer>(kHeroSpeed * step.dy);
+      hero.pSrcX = static_cast<Integer>(hero.pSrcX + step.dx);
+      hero.pSrcY = static_cast<Integer>(hero.pSrcY + step.dy);
+    } else {
+      hero.pSpeedX = 0;
+      hero.pSpeedY = 0;
+    }
+    // Animated whether it moved or not: one phase per pass.
+    hero.pBltX = static_cast<Integer>(SpriteSheet::kHeroX[static_cast<std::size_t>(heading)]);
+    if (hero.pFrame == 1) {
+      hero.pBltX = static_cast<Integer>(hero.pBltX + SpriteSheet::kCellSize);
+      hero.pFrame = 0;
+    } else {
+      hero.pFrame = 1;
+    }
+  }
+
+  // The food under the hero, on its new cell or its old.
+  if (InsideMaze(hero.pSrcX, hero.pSrcY) && Foods[hero.pSrcX][hero.pSrcY] == True) {
+    --globals.gFoodsLeft;
+    Play_Cue(Cue::Chomp);
+    Foods[hero.pSrcX][hero.pSrcY] = False;
+    hero.pScore = AddCapped(hero.pScore, 1);
+  }
+
+  hero.pScreenX = static_cast<Integer>(hero.pScreenX + hero.pSpeedX);
+  hero.pScreenY = static_cast<Integer>(hero.pScreenY + hero.pSpeedY);
+
+  const Integer lastGhost = globals.gLastGhost;
+  for (Integer i = 0; i <= lastGhost; ++i) Ghost(i).Move_Ghost(globals.gMap, globals.gbSuperMode, platform_);
+
+  Check_Collisions();
+
+  if (SuperTimer > 0) ++SuperTimer;
+  if (SuperTimer > kSuperModePasses) End_SuperMode();
+}
