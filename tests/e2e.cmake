@@ -9,12 +9,18 @@ target_link_libraries(menu_probe PRIVATE gobbler_sdl gobbler_warnings)
 # The close button of a window manager.
 add_executable(wm_close e2e/wm_close.cpp)
 target_link_libraries(wm_close PRIVATE PkgConfig::X11 gobbler_warnings)
-set_target_properties(menu_probe wm_close PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The title picture as it should look at a screen size.
+add_executable(title_reference e2e/title_reference.cpp)
+target_link_libraries(title_reference PRIVATE gobbler_warnings)
+set_target_properties(menu_probe wm_close title_reference PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # The tests run the game from the program folder, with its sprite sheet beside it.
 add_dependencies(menu_probe gobbler gobbler_data)
 
-foreach(name menu_quit close_button)
+# Each script stops itself in time (the TERM of timeout runs its cleanup), before ctest would
+# kill it without one.
+foreach(name menu_quit close_button screen_sizes)
   add_test(NAME e2e.${name}
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh ${GOBBLER_PROGRAM_DIR} ${CMAKE_BINARY_DIR}/tests)
+    COMMAND timeout --kill-after=5 50 bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh ${GOBBLER_PROGRAM_DIR}
+            ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 60)
 endforeach()

@@ -34,6 +34,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A time limit that ends the script (tests/e2e.cmake runs it under timeout) still cleans up.
+trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
@@ -44,9 +46,15 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on a display no one uses and points DISPLAY at it.
+# Starts Xvfb on a display no one uses and points DISPLAY at it. $1: the screen's size
+# (default 640x480).
+screen_width=640
+screen_height=480
 start_display() {
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  local size=${1:-640x480}
+  screen_width=${size%x*}
+  screen_height=${size#*x}
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -70,8 +78,13 @@ start_game() {
     sleep 0.05
   done
   [ -n "$window" ] || fail "the game's window did not appear"
-  # Keep the pointer away from the menus, so no caption is highlighted.
-  xdotool mousemove 639 479
+  park_pointer
+}
+
+# Moves the pointer to the screen's bottom right corner, away from the menus, so that nothing
+# is highlighted.
+park_pointer() {
+  xdotool mousemove "$((screen_width - 1))" "$((screen_height - 1))"
 }
 
 # Writes the game window's client area, as seen on the screen, to the file $1 (PNG).
