@@ -59,7 +59,6 @@ void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, in
   // Only destination pixels inside dst whose source pixel lies inside src are touched.
   const Span cols = ClipSpan(x, w, dst.width);
   const Span rows = ClipSpan(y, h, dst.height);
-  const auto sourceCol = [&](long long col) { return srcX + (col - x) * srcW / w; };
   const auto sourceRow = [&](long long row) { return srcY + (row - y) * srcH / h; };
 
   long long previousSourceRow = -1;
@@ -77,13 +76,23 @@ void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, in
     }
     const std::uint32_t* in = &src.pixels[static_cast<std::size_t>(sy * src.width)];
     bool wroteWholeSpan = true;
+    // Source column of cols.begin, then stepped by srcW / w without a division per pixel.
+    const long long first = (cols.begin - x) * srcW;
+    long long sx = srcX + first / w;
+    long long remainder = first % w;
+    const long long wholeStep = srcW / w;
+    const long long partStep = srcW % w;
     for (long long col = cols.begin; col < cols.end; ++col) {
-      const long long sx = sourceCol(col);
-      if (sx < 0 || sx >= src.width) {
+      if (sx >= 0 && sx < src.width)
+        out[col] = Combine(out[col], in[sx], op);
+      else
         wroteWholeSpan = false;
-        continue;
+      sx += wholeStep;
+      remainder += partStep;
+      if (remainder >= w) {
+        remainder -= w;
+        ++sx;
       }
-      out[col] = Combine(out[col], in[sx], op);
     }
     previousSourceRow = sy;
     previousOut = wroteWholeSpan ? out : nullptr;
