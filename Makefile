@@ -11,7 +11,7 @@ run: build
 	$(BUILD)/bin/gobbler
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/level_bench
