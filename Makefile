@@ -15,6 +15,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/level_bench
+	$(BUILD)/bench/sim_bench
 	bench/game_loop.sh $(BUILD)
 
 build: configure

@@ -55,6 +55,10 @@ void BitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sr
 void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int srcX, int srcY, int srcW,
                 int srcH, RasterOp op) {
   if (w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return;
+  if (w == srcW && h == srcH) {
+    BitBlt(dst, x, y, w, h, src, srcX, srcY, op);  // the same size: a plain copy
+    return;
+  }
   // Destination pixel (x + i) takes source column srcX + floor(i * srcW / w); likewise for rows.
   // Only destination pixels inside dst whose source pixel lies inside src are touched.
   const Span cols = ClipSpan(x, w, dst.width);

@@ -1,0 +1,12 @@
+# gobbler-sim on the shipped program folder: its trace, pictures, input scripts and errors, run
+# in-process, and the program itself once from its folder.
+find_package(nlohmann_json REQUIRED)
+
+add_executable(sim_test ${CMAKE_CURRENT_LIST_DIR}/sim_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fixtures.cpp)
+target_link_libraries(sim_test PRIVATE gobbler_sim_lib nlohmann_json::nlohmann_json PkgConfig::SDL2_IMAGE
+  GTest::gtest_main gobbler_warnings)
+target_include_directories(sim_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(sim_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PROGRAM_DIR}"
+                                            GOBBLER_SIM="$<TARGET_FILE:gobbler-sim>")
+add_dependencies(sim_test gobbler_data gobbler-sim)
+gtest_discover_tests(sim_test PROPERTIES LABELS behaviour DISCOVERY_TIMEOUT 30)
