@@ -15,6 +15,7 @@
 
 #include "actors/sprite_sheet.h"
 #include "sprite_source.h"
+#include "wall_pieces.h"
 
 namespace {
 
@@ -99,6 +100,55 @@ TEST_F(SheetTest, EveryActorHasTwoDistinctPhases) {
     EXPECT_NE(FirstLit(Cell(x)), "") << name << ", phase 1 is all black";
     EXPECT_NE(FirstLit(Cell(x + kCellSize)), "") << name << ", phase 2 is all black";
     EXPECT_FALSE(Same(Cell(x), Cell(x + kCellSize))) << name << ": both phases are the same picture";
+  }
+}
+
+// The hero's headings and the ghosts' looks are told apart by their pictures.
+TEST_F(SheetTest, EveryHeadingAndLookHasItsOwnPicture) {
+  std::vector<std::pair<std::string, int>> pictures;  // name, x of the first phase
+  for (std::size_t h = 0; h < SpriteSheet::kHeroX.size(); ++h)
+    pictures.push_back({"hero heading " + std::to_string(h), SpriteSheet::kHeroX[h]});
+  for (int c : SpriteSheet::kGhostColors)
+    pictures.push_back({"ghost colour " + std::to_string(c), SpriteSheet::kGhostX + kCellSize * c});
+  for (std::size_t a = 0; a < pictures.size(); ++a)
+    for (std::size_t b = a + 1; b < pictures.size(); ++b)
+      EXPECT_FALSE(Same(Cell(pictures[a].second), Cell(pictures[b].second)))
+          << pictures[a].first << " looks like " << pictures[b].first;
+}
+
+// Every wall code shows a wall. A piece reaches the middle of each side where it joins a wall
+// and keeps that side's edge black where it does not, so that side by side the pieces draw
+// one wall without gaps and keep apart from the paths.
+TEST_F(SheetTest, WallPiecesJoinWhereTheirNeighboursAreWalls) {
+  for (int code = 1; code < SpriteSheet::kStripCells; ++code) {
+    if (code == SpriteSheet::kGateTile || (code >= 21 && code <= 37)) continue;  // the gate, the foods and actors
+    EXPECT_NE(FirstLit(Cell(SpriteSheet::CellX(code))), "") << "wall code " << code << " is all black";
+  }
+
+  using namespace WallPieces;
+  struct Side {
+    const char* name;
+    int bit;
+    Region edge;  // the side's outermost row or column, without its corners
+  };
+  const Side sides[] = {{"up", kUp, {2, 0, 6, 1}},
+                        {"right", kRight, {9, 2, 1, 6}},
+                        {"down", kDown, {2, 9, 6, 1}},
+                        {"left", kLeft, {0, 2, 1, 6}}};
+  for (int neighbours = 0; neighbours < kPieces; ++neighbours) {
+    const int x = SpriteSheet::CellX(CodeOf(neighbours));
+    for (const Side& side : sides) {
+      bool allLit = true;
+      const Region edge{x + side.edge.x, side.edge.y, side.edge.width, side.edge.height};
+      for (int y = edge.y; y < edge.y + edge.height; ++y)
+        for (int ex = edge.x; ex < edge.x + edge.width; ++ex) allLit = allLit && Pixel(ex, y) != 0;
+      if ((neighbours & side.bit) != 0)
+        EXPECT_TRUE(allLit) << PictureName(neighbours) << " (code " << CodeOf(neighbours) << ") leaves a gap on its "
+                            << side.name << " side";
+      else
+        EXPECT_EQ(FirstLit(edge), "") << PictureName(neighbours) << " (code " << CodeOf(neighbours)
+                                      << ") runs into the path on its " << side.name << " side";
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "actors/sprite_sheet.h"
+#include "wall_pieces.h"
 
 namespace Assets {
 namespace {
@@ -85,7 +86,10 @@ std::vector<Placement> MakeLayout() {
   for (std::size_t d = 0; d < kDeath.size(); ++d)
     layout.push_back({"death_" + std::to_string(d + 1), kDeath[d].width, kDeath[d].height, {{kDeath[d].x, kDeath[d].y}}});
 
-  // Whatever strip cell is still free is a piece of wall.
+  // The joining wall pieces, then a plain block in whatever strip cell is still free.
+  static_assert(CellX(WallPieces::CodeOf(WallPieces::kPieces - 1)) < kDotX, "the wall pieces run into the pictures");
+  for (int neighbours = 0; neighbours < WallPieces::kPieces; ++neighbours)
+    layout.push_back(cell(WallPieces::PictureName(neighbours).c_str(), CellX(WallPieces::CodeOf(neighbours))));
   std::set<int> taken;
   for (const Placement& placement : layout)
     for (const auto& [x, y] : placement.places)

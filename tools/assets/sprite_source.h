@@ -44,8 +44,8 @@ struct Placement {
   std::vector<std::pair<int, int>> places;  // top left corners in the sheet
 };
 
-// Every picture the sheet needs, laid out from actors/sprite_sheet.h. The strip cells nobody
-// else claims are wall pieces; for now they all share the picture "wall".
+// Every picture the sheet needs, laid out from actors/sprite_sheet.h and wall_pieces.h. The
+// strip cells nobody else claims share the plain block "wall".
 const std::vector<Placement>& SheetLayout();
 
 // Collects the palette and the pictures, then lays them out. Read the palette first.
