@@ -5,13 +5,36 @@ PRESET ?= release
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench fuzz build deps configure format lint asan clean
+.PHONY: run test asan-tests soak bench fuzz build deps configure format lint asan clean package
 
 run: build
 	$(BUILD)/bin/gobbler
 
-test: build
-	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp
+# make test also builds and runs every test under ASan and UBSan (clang, build/asan) before the
+# ordinary run, whose summary ends the output; SANITIZE=0 leaves that out.
+SANITIZE ?= 1
+SANITIZED_TESTS := $(if $(and $(filter 1,$(SANITIZE)),$(filter-out asan,$(PRESET))),asan-tests)
+
+test: build $(SANITIZED_TESTS)
+	$(LSAN) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+asan-tests: deps
+	@[ -f build/asan/build.ninja ] || cmake --preset asan
+	cmake --build build/asan -j $(JOBS)
+	$(LSAN) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+
+# Random play on every shipped level, SOAK_FRAMES frames each, under the sanitizers. About an
+# hour for a million frames per level on two cores.
+SOAK_FRAMES ?= 1000000
+soak: deps
+	@[ -f build/asan/build.ninja ] || cmake --preset asan
+	cmake --build build/asan -j $(JOBS) --target soak_test
+	GOBBLER_SOAK_FRAMES=$(SOAK_FRAMES) $(LSAN) build/asan/tests/soak_test
+
+# The Debian package: $(BUILD)/package/gobbler_VERSION_ARCH.deb (see README, "Install").
+package: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(CURDIR)/$(BUILD)/package
 
 bench: build
 	$(BUILD)/bench/level_bench

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# fuzz/run.sh BUILD_DIR: runs every fuzz target for FUZZ_SECONDS (default 60) each, seeded
-# with our own files; a crash leaves its input in BUILD_DIR/fuzz/findings/.
+# fuzz/run.sh BUILD_DIR [TARGET...]: runs every fuzz target (or the ones named) for FUZZ_SECONDS
+# (default 60) each, one after the other, seeded with our own files; a crash leaves its input in
+# BUILD_DIR/fuzz/findings/.
 set -euo pipefail
 build=$1
+shift
+wanted=("$@")
 seconds=${FUZZ_SECONDS:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 findings=$build/fuzz/findings
 mkdir -p "$findings"
 
 run() {
-  local target=$1 seeds=$2
+  local target=$1
+  shift
+  if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " $target " ]]; then return 0; fi
   local corpus=$build/fuzz/corpus-$target
   mkdir -p "$corpus"
-  cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  local seeds
+  for seeds in "$@"; do cp -n "$seeds" "$corpus"/ 2>/dev/null || true; done
   echo "fuzz: $target for ${seconds}s"
   "$build/fuzz/$target" -max_total_time="$seconds" -artifact_prefix="$findings/$target-" -print_final_stats=1 \
     "$corpus" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|Done)' || true
@@ -21,4 +27,9 @@ run() {
   fi
 }
 
-run level_reader_fuzz "$root/data/leveldata"
+status=0
+run level_reader_fuzz "$root"/data/leveldata/* || status=1
+run sprite_sheet_fuzz "$build"/bin/gb.bmp "$root"/fuzz/seeds/sprite_sheet/* || status=1
+run wav_cue_fuzz "$root"/fuzz/seeds/wav_cue/* "$build"/bin/sounds/gobchomp.wav || status=1
+run sim_input_fuzz "$root"/tests/replays/*.input "$root"/fuzz/seeds/sim_input/* || status=1
+exit $status

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/sound_cues.h"
 
 namespace {
 
@@ -313,6 +314,29 @@ TEST_F(CuePlayerTest, PlaysAGeneratedCueAtItsLength) {
   for (const int v : heard) loudest = std::max(loudest, std::abs(v));
   EXPECT_GT(loudest, 32768 / 10) << "it played too softly";
   EXPECT_LT(loudest, 32767) << "it played at full scale";
+}
+
+// A program folder without its sounds folder: every cue of the game rings the alert, whole, one
+// after the other.
+TEST_F(CuePlayerTest, WithoutTheSoundsFolderEveryCueRingsTheAlert) {
+  const SoundCue cues[] = {Cue::GameBeginning, Cue::Chomp, Cue::SpecialFood, Cue::GhostEaten, Cue::Killed,
+                           Cue::Intermission};
+  int run = 0;
+  for (const SoundCue& cue : cues) {
+    // Each cue on a device of its own, so that its output file holds that cue alone.
+    output_ = folder_ / ("heard-" + std::to_string(++run) + ".raw");
+    setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::vector<std::int16_t> alert = AlertBeep(format_.freq);
+    const std::vector<int> expected = Sounding(std::vector<int>(alert.begin(), alert.end()));
+    player_->Play(Platform::NativePath(folder_.string() + std::string(cue.file)), cue.flags);
+    ASSERT_TRUE(WaitFor([](const std::vector<int>& heard) { return !Sounding(heard).empty(); }))
+        << cue.file << ": nothing was heard";
+    const std::vector<int> heard = Sounding(HearOut(static_cast<double>(alert.size()) / format_.freq + 0.05));
+    ASSERT_EQ(heard.size(), expected.size()) << cue.file << " did not ring the whole alert";
+    for (std::size_t k = 0; k < heard.size(); ++k)
+      ASSERT_LE(std::abs(heard[k] - expected[k]), kSlack) << cue.file << ", frame " << k << " of the alert";
+  }
 }
 
 // Without a sound device the game says so once and plays on in silence.

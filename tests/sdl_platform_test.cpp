@@ -19,6 +19,7 @@ std::string Describe(const std::optional<Message>& message) {
     case Message::Kind::KeyDown: return "key " + std::to_string(message->keyCode);
     case Message::Kind::MenuCommand: return "menu " + std::string(MenuItemName(message->item));
     case Message::Kind::Close: return "close";
+    case Message::Kind::LostFocus: return "lost focus";
   }
   return "?";
 }

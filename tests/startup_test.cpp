@@ -131,6 +131,18 @@ TEST(StartUp, AFaultySpriteSheetIsReportedAndEndsTheProgram) {
          std::filesystem::remove(folder.Path() / "gb.bmp");
          std::filesystem::create_directory(folder.Path() / "gb.bmp");
        }, "not a file"},
+      // Found by the sprite-sheet fuzzer: a few damaged header bytes once had the game ask for
+      // terabytes before reading a single row.
+      {"a header claiming a huge picture",
+       [](const TempProgramFolder& folder) {
+         folder.WriteFile("gb.bmp", std::string("\x42\x4d\x5e\x00\x00\x00\x00\x00\x00\x1a\x00\x00\x00\x34\x12\x00\x00\x40\x00\x00\x1d\x00\x00\x00\x10\x00\x00\x00\x0f\x00\x00\x00\x00\x80\x00", 35));
+       },
+       "its header claims"},
+      {"cut inside the header",
+       [](const TempProgramFolder& folder) {
+         folder.WriteFile("gb.bmp", std::string("\x42\x4d\x00\x00\x00\x01\x00\x00\x00\x25\x00\x00\x91\x91\x90\x91\x91\x91\x91\x91\x91\x01\x00\x00\x91\x91\x91\x91\x10", 29));
+       },
+       "ends inside its header"},
       {"too narrow", [](const TempProgramFolder& folder) { folder.WriteSpriteSheet(409, 100); }, "409 by 100"},
       {"too low", [](const TempProgramFolder& folder) { folder.WriteSpriteSheet(410, 99); }, "410 by 99"},
   };

@@ -1,6 +1,8 @@
 // Reading BMP files into surfaces, shared by both platforms.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "surface.h"
@@ -13,3 +15,5 @@ struct LoadedPicture {
 
 // Loads the BMP file at path (a path of this system), (0, 0) at its top left.
 LoadedPicture LoadBmpFile(const std::string& path);
+// Decodes the bytes of a BMP file, as LoadBmpFile does once it has the file.
+LoadedPicture DecodeBmp(const std::uint8_t* data, std::size_t size);

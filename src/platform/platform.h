@@ -33,9 +33,11 @@ inline constexpr int Down = 40;
 inline constexpr std::uint32_t SND_ASYNC = 1;
 inline constexpr std::uint32_t SND_LOOP = 8;
 
-// One queued window message: a key pressed on the game area, a menu command or the close request.
+// One queued window message: a key pressed on the game area (a game controller's buttons and
+// stick arrive as their keys), a menu command, the close request, or the player looking away
+// (the window lost the keyboard focus or was minimised).
 struct Message {
-  enum class Kind { KeyDown, MenuCommand, Close };
+  enum class Kind { KeyDown, MenuCommand, Close, LostFocus };
   Kind kind = Kind::KeyDown;
   int keyCode = 0;                      // KeyDown: the key's code (KeyCode)
   int shift = 0;                        // KeyDown: shift keys held (never read by the game)
@@ -44,6 +46,7 @@ struct Message {
   static Message Key(int code) { return {Kind::KeyDown, code, 0, MenuItem::mnuEasy}; }
   static Message Menu(MenuItem item) { return {Kind::MenuCommand, 0, 0, item}; }
   static Message CloseRequest() { return {Kind::Close, 0, 0, MenuItem::mnuEasy}; }
+  static Message FocusLost() { return {Kind::LostFocus, 0, 0, MenuItem::mnuEasy}; }
 };
 
 class Platform {

@@ -97,6 +97,9 @@ class frmGobbler {
   void mnuEasy_Click();
   // File > Pause: pauses play, or resumes it.
   void mnuPause_Click();
+  // The window lost the keyboard focus or was minimised: a game in play pauses as File > Pause
+  // pauses it, and stays paused; the title is left alone.
+  void Form_LostFocus();
   // Settings > Sounds > On and Off.
   void mnuSoundOn_Click();
   void mnuSoundOff_Click();

@@ -43,6 +43,9 @@ void frmGobbler::DoEvents() {
       case Message::Kind::MenuCommand:
         Menu_Click(message->item);
         break;
+      case Message::Kind::LostFocus:
+        Form_LostFocus();
+        break;
     }
   }
 }
@@ -87,6 +90,14 @@ void frmGobbler::mnuEasy_Click() { New_Game(); }
 void frmGobbler::mnuPause_Click() {
   bPaused = bPaused == False ? True : False;
   platform_.SetMenuChecked(MenuItem::mnuPause, bPaused == True);
+}
+
+// Sets the pause rather than toggling it: a game the player paused stays paused, and so does
+// one paused by an earlier look away. Coming back resumes nothing; File > Pause does.
+void frmGobbler::Form_LostFocus() {
+  if (bInPlay == False) return;  // the title has nothing to lose
+  bPaused = True;
+  platform_.SetMenuChecked(MenuItem::mnuPause, true);
 }
 
 void frmGobbler::mnuSoundOn_Click() {

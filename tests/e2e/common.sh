@@ -64,11 +64,13 @@ start_display() {
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# Starts the game and sets window to its X window id.
+# Starts the game ($1, by default the one in the program folder) and sets window to its X
+# window id.
 start_game() {
-  [ -x "$program_dir/gobbler" ] || fail "no game at $program_dir/gobbler"
-  [ -f "$program_dir/gb.bmp" ] || fail "no sprite sheet at $program_dir/gb.bmp"
-  SDL_AUDIODRIVER=dummy "$program_dir/gobbler" 2>"$work/game.err" &
+  local game=${1:-$program_dir/gobbler}
+  [ -x "$game" ] || fail "no game at $game"
+  [ $# -gt 0 ] || [ -f "$program_dir/gb.bmp" ] || fail "no sprite sheet at $program_dir/gb.bmp"
+  SDL_AUDIODRIVER=dummy "$game" 2>"$work/game.err" &
   game_pid=$!
   window=""
   for _ in $(seq 100); do

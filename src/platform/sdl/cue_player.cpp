@@ -71,6 +71,31 @@ bool ChunksFit(const std::vector<Uint8>& bytes) {
   return data;
 }
 
+// Converts audio from one format to another; nullopt when SDL cannot, or when the result would
+// be absurdly long.
+std::optional<std::vector<Uint8>> Convert(const SDL_AudioSpec& from, const Uint8* data, Uint32 length,
+                                          const SDL_AudioSpec& output) {
+  const int frameBytes = SDL_AUDIO_BITSIZE(from.format) / 8 * from.channels;
+  if (frameBytes <= 0 || from.freq <= 0) return std::nullopt;
+  const Uint32 frames = length / static_cast<Uint32>(frameBytes);
+  if (frames > kLongestCue * from.freq) return std::nullopt;
+  const std::size_t bytes = std::size_t{frames} * static_cast<std::size_t>(frameBytes);
+  // One conversion of the whole cue. (SDL 2.26's SDL_AudioStream keeps the last few hundred
+  // frames of a resampled cue to itself even after a flush.)
+  SDL_AudioCVT cvt;
+  const int needed =
+      SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, output.format, output.channels, output.freq);
+  if (needed < 0) return std::nullopt;
+  if (needed == 0) return std::vector<Uint8>(data, data + bytes);
+  std::vector<Uint8> out(bytes * static_cast<std::size_t>(cvt.len_mult));
+  std::copy(data, data + bytes, out.begin());
+  cvt.buf = out.data();
+  cvt.len = static_cast<int>(bytes);
+  if (SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(cvt.len_cvt));
+  return out;
+}
+
 void ReportNoSound() {
   const char* reason = SDL_GetError();
   std::cerr << "gobbler: no sound: " << (reason != nullptr && *reason != '\0' ? reason : "no audio device")
@@ -145,8 +170,9 @@ CuePlayer::CuePlayer() {
   beep.format = AUDIO_S16SYS;
   beep.channels = 1;
   const std::vector<std::int16_t> samples = AlertBeep(output_.freq);
-  alert_ = Convert(beep, reinterpret_cast<const Uint8*>(samples.data()), static_cast<Uint32>(samples.size() * 2))
-               .value_or(Samples());
+  alert_ =
+      Convert(beep, reinterpret_cast<const Uint8*>(samples.data()), static_cast<Uint32>(samples.size() * 2), output_)
+          .value_or(Samples());
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -175,39 +201,21 @@ const CuePlayer::Samples* CuePlayer::Cue(const std::string& path) {
 
 std::optional<CuePlayer::Samples> CuePlayer::Load(const std::string& path) const {
   const std::optional<std::vector<Uint8>> bytes = ReadRegularFile(path);
-  if (!bytes || !ChunksFit(*bytes)) return std::nullopt;
-  SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+  if (!bytes) return std::nullopt;
+  return DecodeCue(*bytes, output_);
+}
+
+std::optional<std::vector<Uint8>> DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output) {
+  if (!ChunksFit(bytes)) return std::nullopt;
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (stream == nullptr) return std::nullopt;
   SDL_AudioSpec format{};
   Uint8* data = nullptr;
   Uint32 length = 0;
   if (SDL_LoadWAV_RW(stream, 1, &format, &data, &length) == nullptr) return std::nullopt;
-  std::optional<Samples> samples = Convert(format, data, length);
+  std::optional<std::vector<Uint8>> samples = Convert(format, data, length, output);
   SDL_FreeWAV(data);
   return samples;
-}
-
-std::optional<CuePlayer::Samples> CuePlayer::Convert(const SDL_AudioSpec& from, const Uint8* data,
-                                                     Uint32 length) const {
-  const int frameBytes = SDL_AUDIO_BITSIZE(from.format) / 8 * from.channels;
-  if (frameBytes <= 0 || from.freq <= 0) return std::nullopt;
-  const Uint32 frames = length / static_cast<Uint32>(frameBytes);
-  if (frames > kLongestCue * from.freq) return std::nullopt;
-  const std::size_t bytes = std::size_t{frames} * static_cast<std::size_t>(frameBytes);
-  // One conversion of the whole cue. (SDL 2.26's SDL_AudioStream keeps the last few hundred
-  // frames of a resampled cue to itself even after a flush.)
-  SDL_AudioCVT cvt;
-  const int needed =
-      SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, output_.format, output_.channels, output_.freq);
-  if (needed < 0) return std::nullopt;
-  if (needed == 0) return Samples(data, data + bytes);
-  Samples out(bytes * static_cast<std::size_t>(cvt.len_mult));
-  std::copy(data, data + bytes, out.begin());
-  cvt.buf = out.data();
-  cvt.len = static_cast<int>(bytes);
-  if (SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
-  out.resize(static_cast<std::size_t>(cvt.len_cvt));
-  return out;
 }
 
 void CuePlayer::Start(const Samples& samples) {

@@ -34,9 +34,6 @@ class CuePlayer {
   // The file's sound, from the cache or loaded now; nullptr when it has to be the alert.
   const Samples* Cue(const std::string& path);
   std::optional<Samples> Load(const std::string& path) const;
-  // Converts audio from one format to the device's; nullopt when SDL cannot, or when the result
-  // would be absurdly long.
-  std::optional<Samples> Convert(const SDL_AudioSpec& from, const Uint8* data, Uint32 length) const;
   void Start(const Samples& samples);
 
   bool audioStarted_ = false;  // this player holds SDL's audio subsystem
@@ -45,6 +42,11 @@ class CuePlayer {
   Samples alert_;
   std::map<std::string, std::optional<Samples>, std::less<>> cache_;  // nullopt: play the alert
 };
+
+// Decodes the bytes of a WAV file and converts them to the `output` format, ready to queue;
+// nullopt when the file is broken or SDL cannot read or convert it, or when the cue would be
+// absurdly long. It needs no audio device.
+std::optional<std::vector<Uint8>> DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output);
 
 // The default alert: a short two-tone ding, mono 16-bit samples at that rate, fading in from and
 // out to silence. It plays for a sound file that is missing or cannot be read.

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +26,21 @@ constexpr int kUiFrameMs = 16;
 // Longest sleep in a message box with nothing to draw; only a safety net, input wakes it.
 constexpr int kIdleWakeMs = 500;
 constexpr const char* kTitle = "Gobbler";
+// The left stick counts as an arrow key once pushed past half way, and rests again under a
+// quarter: a stick wobbling about one mark sends nothing new.
+constexpr int kStickPressed = 16384;
+constexpr int kStickReleased = 8192;
+
+// A game controller's buttons as the keys they stand for.
+struct PadButtonKey {
+  Uint8 button;  // SDL_GameControllerButton
+  int keyCode;
+};
+constexpr PadButtonKey kPadButtonKeys[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::Right},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::Down},
+    {SDL_CONTROLLER_BUTTON_START, KeyCode::Enter},    {SDL_CONTROLLER_BUTTON_A, KeyCode::Enter},
+};
 
 std::uint64_t MakeSeed() {
   std::random_device device;
@@ -102,7 +118,8 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()) {
   // Software rendering: the picture is small, and SDL would otherwise load GL for nothing.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // A pad left open would make SDL poll every millisecond while we wait.
+  // Left to SDL, an open pad would make every wait poll each millisecond: we read the pads
+  // ourselves whenever we wake (PumpEvents).
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   // The close button is a request to the game, which decides whether to end.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -119,6 +136,9 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()) {
     throw ProgramEnded{1};
   };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot start SDL video");
+  // Pads already plugged in announce themselves as added, like those plugged in later.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    LogError(std::string("game controllers cannot be used: ") + SDL_GetError());
 
   clientWidth_ = kInitialGameWidth;
   clientHeight_ = kInitialGameHeight;
@@ -170,6 +190,8 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()) {
 }
 
 SdlPlatform::~SdlPlatform() {
+  for (const auto& [id, pad] : pads_)
+    if (pad.controller != nullptr) SDL_GameControllerClose(pad.controller);
   if (imguiReady_) {
     ImGui_ImplSDLRenderer_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -227,10 +249,9 @@ int SdlPlatform::WaitLimitMs(int wantedMs) const {
 
 bool SdlPlatform::WaitAndPump(int timeoutMs) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return false;
-  HandleEvent(event);
-  PumpEvents();
-  return true;
+  const bool woken = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+  if (woken) HandleEvent(event);
+  return PumpEvents() || woken;
 }
 
 // --- Sound ---
@@ -248,6 +269,8 @@ std::optional<Message> SdlPlatform::NextMessage() {
 }
 
 bool SdlPlatform::PumpEvents() {
+  // The pads: what they did since the last wake becomes events, plugging in and out too.
+  SDL_GameControllerUpdate();
   bool any = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
@@ -283,6 +306,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) Queue(Message::CloseRequest());
+      // The player looked away: a notification took the keyboard, or the window went down.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        Queue(Message::FocusLost());
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.x = mouse_.y = -1.0f;
       framesWanted_ = std::max(framesWanted_, 1);
       break;
@@ -294,6 +320,18 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYUP:
       if (event.key.keysym.sym == swallowedKey_) swallowedKey_ = SDLK_UNKNOWN;
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      HandlePadButton(event.cbutton);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      HandlePadAxis(event.caxis);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenPad(event.cdevice.which);  // a device index
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      ClosePad(event.cdevice.which);  // an instance id
       break;
     default:
       break;
@@ -319,6 +357,61 @@ void SdlPlatform::HandleKey(const SDL_KeyboardEvent& key) {
   Message message = Message::Key(code);
   message.shift = ShiftState(key.keysym.mod);
   Queue(message);
+}
+
+void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent& button) {
+  for (const PadButtonKey& mapping : kPadButtonKeys) {
+    if (mapping.button != button.button) continue;
+    if (box_.open && mapping.keyCode == KeyCode::Enter) {
+      // Like Enter, the button closes the message box and goes no further.
+      box_.closeRequested = true;
+      framesWanted_ = std::max(framesWanted_, 2);
+      return;
+    }
+    if (!MenuOpen()) Queue(Message::Key(mapping.keyCode));
+    return;
+  }
+}
+
+void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent& axis) {
+  if (axis.axis != SDL_CONTROLLER_AXIS_LEFTX && axis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  Pad& pad = pads_[axis.which];
+  (axis.axis == SDL_CONTROLLER_AXIS_LEFTX ? pad.stickX : pad.stickY) = axis.value;
+  const int across = std::abs(pad.stickX);
+  const int along = std::abs(pad.stickY);
+  int key = pad.stickKey;
+  if (std::max(across, along) < kStickReleased) {
+    key = 0;
+  } else if (std::max(across, along) >= kStickPressed) {
+    // The stronger push wins; SDL's y grows downwards, as the maze's does.
+    key = across >= along ? (pad.stickX < 0 ? KeyCode::Left : KeyCode::Right)
+                          : (pad.stickY < 0 ? KeyCode::Up : KeyCode::Down);
+  }
+  if (key == pad.stickKey) return;
+  pad.stickKey = key;
+  // A push is one key press; holding the stick there sends no more.
+  if (key != 0 && !MenuOpen()) Queue(Message::Key(key));
+}
+
+void SdlPlatform::OpenPad(int deviceIndex) {
+  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  if (controller == nullptr) {
+    LogError(std::string("cannot open a game controller: ") + SDL_GetError());
+    return;
+  }
+  Pad& pad = pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))];
+  if (pad.controller != nullptr) {
+    SDL_GameControllerClose(controller);  // announced twice: SDL counted our second open
+    return;
+  }
+  pad.controller = controller;
+}
+
+void SdlPlatform::ClosePad(SDL_JoystickID id) {
+  const auto pad = pads_.find(id);
+  if (pad == pads_.end()) return;
+  if (pad->second.controller != nullptr) SDL_GameControllerClose(pad->second.controller);
+  pads_.erase(pad);
 }
 
 bool SdlPlatform::MenuOpen() const {

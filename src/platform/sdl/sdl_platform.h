@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,13 @@ class SdlPlatform : public Platform {
     SDL_Rect rect{};
     std::uint64_t frame = 0;  // the UI frame that drew it last
   };
+  // A game controller: opened when it is plugged in, closed when it is pulled out.
+  struct Pad {
+    SDL_GameController* controller = nullptr;  // nullptr for a pad we only hear of (pushed events)
+    int stickX = 0;                            // left stick, SDL's axis units
+    int stickY = 0;
+    int stickKey = 0;  // the arrow key the stick last sent; 0 while it rests in the middle
+  };
   struct MessageBoxState {
     bool open = false;
     bool closeRequested = false;  // Enter or Escape was pressed
@@ -81,6 +89,12 @@ class SdlPlatform : public Platform {
   bool PumpEvents();
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  // A pad's button or stick as the key it stands for: arrows, and Enter for Start and A.
+  void HandlePadButton(const SDL_ControllerButtonEvent& button);
+  void HandlePadAxis(const SDL_ControllerAxisEvent& axis);
+  // On plugging in and pulling out.
+  void OpenPad(int deviceIndex);
+  void ClosePad(SDL_JoystickID id);
   void Queue(const Message& message) { queue_.push_back(message); }
   // Blocks until an event arrives or timeoutMs passes; handles what arrived. True when woken
   // by an event.
@@ -116,6 +130,7 @@ class SdlPlatform : public Platform {
   bool mouseFramePending_ = false;  // a button change that ImGui has not seen yet
   SDL_Keycode swallowedKey_ = SDLK_UNKNOWN;  // closed a message box; its repeats are dropped
   MessageBoxState box_;
+  std::map<SDL_JoystickID, Pad> pads_;  // by instance id
 
   const Surface* gameArea_ = nullptr;
   int gameAreaWidth_ = 210;

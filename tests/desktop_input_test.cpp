@@ -1,0 +1,362 @@
+// The real game on the SDL platform, with SDL's dummy drivers and the build's program folder:
+// its input is pushed as SDL events and served by the game's own frames. A game controller
+// steers as the arrow keys do, and looking away pauses a game in play.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+#include "shell/frmGobbler.h"
+
+namespace {
+
+// The SDL window, reading the game's data from the program folder of the build.
+class ProgramFolderPlatform : public SdlPlatform {
+ public:
+  std::string AppPath() const override { return GOBBLER_PROGRAM_DIR; }
+};
+
+SDL_Event PadButton(Uint8 button) {
+  SDL_Event event{};
+  event.type = SDL_CONTROLLERBUTTONDOWN;
+  event.cbutton.button = button;
+  event.cbutton.state = SDL_PRESSED;
+  return event;
+}
+
+SDL_Event PadAxis(Uint8 axis, Sint16 value) {
+  SDL_Event event{};
+  event.type = SDL_CONTROLLERAXISMOTION;
+  event.caxis.axis = axis;
+  event.caxis.value = value;
+  return event;
+}
+
+SDL_Event KeyPress(SDL_Keycode key) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  return event;
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  return event;
+}
+
+// One run of the game, from start-up to the title's first frame.
+struct SdlGame {
+  SdlGame() {
+    // ctest sets these; a run by hand gets them too, so no window opens on the desktop.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The dummy driver never gives the window the keyboard focus, and SDL drops what a pad
+    // does while the game's window lacks it.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 0);
+    platform = std::make_unique<ProgramFolderPlatform>();
+    form = std::make_unique<frmGobbler>(*platform);
+    form->Start_Up();
+    form->Game_Frame();
+  }
+  ~SdlGame() {
+    form.reset();  // the form lets go of the platform first
+    platform.reset();
+  }
+
+  void Push(const std::vector<SDL_Event>& events) {
+    for (SDL_Event event : events) {
+      if (event.type == SDL_WINDOWEVENT) event.window.windowID = SDL_GetWindowID(platform->Window());
+      if (event.type == SDL_KEYDOWN) event.key.windowID = SDL_GetWindowID(platform->Window());
+      ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+  }
+  void Frame() { form->Game_Frame(); }
+  // Enter on the title, as a player starts a game.
+  void StartPlaying() {
+    Push({KeyPress(SDLK_RETURN)});
+    Frame();
+    ASSERT_EQ(form->bInPlay, True);
+  }
+  // The hero's heading; -1 while no game has been played (the title shows).
+  Integer Heading() const { return form->bInPlay == True ? form->Gobbler->pDirection : Integer{-1}; }
+
+  std::unique_ptr<ProgramFolderPlatform> platform;
+  std::unique_ptr<frmGobbler> form;
+};
+
+// Where the hero is and heads, frame after frame.
+std::vector<std::string> Walk(SdlGame& game, int frames) {
+  std::vector<std::string> steps;
+  for (int i = 0; i < frames; ++i) {
+    game.Frame();
+    const CGobbler& hero = *game.form->Gobbler;
+    steps.push_back(std::to_string(hero.pScreenX) + "," + std::to_string(hero.pScreenY) + " heading " +
+                    std::to_string(hero.pDirection));
+  }
+  return steps;
+}
+
+TEST(GamePad, SteersAsTheArrowKeysDoAndStartActsAsEnter) {
+  struct Case {
+    const char* name;
+    bool inPlay;                    // a game is in play; else the title shows
+    std::vector<SDL_Event> pad;     // pushed before one frame
+    std::vector<SDL_Keycode> keys;  // what a player presses on the keyboard for the same
+    Integer heading;                // the hero's heading after the frame; -1: the title still shows
+  };
+  const Case cases[] = {
+      {"d-pad left", true, {PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT)}, {SDLK_LEFT}, 0},
+      {"d-pad right", true, {PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)}, {SDLK_RIGHT}, 1},
+      {"d-pad up", true, {PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP)}, {SDLK_UP}, 2},
+      {"d-pad down", true, {PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN)}, {SDLK_DOWN}, 3},
+      {"stick left", true, {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -32768)}, {SDLK_LEFT}, 0},
+      {"stick right", true, {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 32767)}, {SDLK_RIGHT}, 1},
+      {"stick up", true, {PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -20000)}, {SDLK_UP}, 2},
+      {"stick down", true, {PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 20000)}, {SDLK_DOWN}, 3},
+      {"two in one frame: the second counts",
+       true,
+       {PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)},
+       {SDLK_UP, SDLK_RIGHT},
+       1},
+      {"stick up and right, mostly up",
+       true,
+       {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 20000), PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -30000)},
+       {SDLK_RIGHT, SDLK_UP},
+       2},
+      {"a stick held over is one press",
+       true,
+       {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 20000), PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP),
+        PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000), PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 12000)},
+       {SDLK_RIGHT, SDLK_UP},
+       2},
+      {"back to the middle and out again is a second press",
+       true,
+       {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -20000), PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP),
+        PadAxis(SDL_CONTROLLER_AXIS_LEFTX, 0), PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -20000)},
+       {SDLK_LEFT, SDLK_UP, SDLK_LEFT},
+       0},
+      {"a stick pushed less than half way does nothing",
+       true,
+       {PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN), PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -14000),
+        PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, -32768)},
+       {SDLK_DOWN},
+       3},
+      {"Start and A in play do nothing",
+       true,
+       {PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN), PadButton(SDL_CONTROLLER_BUTTON_START),
+        PadButton(SDL_CONTROLLER_BUTTON_A)},
+       {SDLK_DOWN, SDLK_RETURN, SDLK_RETURN},
+       3},
+      {"Start on the title starts a game", false, {PadButton(SDL_CONTROLLER_BUTTON_START)}, {SDLK_RETURN}, 0},
+      {"A on the title starts a game", false, {PadButton(SDL_CONTROLLER_BUTTON_A)}, {SDLK_RETURN}, 0},
+      {"arrows and other buttons on the title do nothing",
+       false,
+       {PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767),
+        PadButton(SDL_CONTROLLER_BUTTON_B), PadButton(SDL_CONTROLLER_BUTTON_BACK)},
+       {SDLK_LEFT, SDLK_DOWN},
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The same game twice: steered with the pad, then with the keys.
+    std::vector<std::string> walks[2];
+    for (const bool withPad : {true, false}) {
+      SdlGame game;
+      if (c.inPlay) {
+        game.StartPlaying();
+        game.form->bPaused = True;  // the hero stays put: its heading shows the input
+      }
+      if (withPad) {
+        game.Push(c.pad);
+      } else {
+        std::vector<SDL_Event> keys;
+        for (const SDL_Keycode key : c.keys) keys.push_back(KeyPress(key));
+        game.Push(keys);
+      }
+      game.Frame();
+      EXPECT_EQ(game.Heading(), c.heading) << (withPad ? "with the pad" : "with the keys");
+      if (game.form->bInPlay == True) {
+        game.form->bPaused = False;
+        walks[withPad ? 0 : 1] = Walk(game, 3);
+      }
+    }
+    EXPECT_EQ(walks[0], walks[1]) << "the hero's walk with the pad, then with the keys";
+  }
+}
+
+TEST(GamePad, PluggedInWhileTheGameRunsItSteersAndPulledOutItChangesNothingElse) {
+  SdlGame game;
+  game.StartPlaying();
+  game.form->bPaused = True;
+  const std::array<bool, kMenuItemCount> marks = [&] {
+    std::array<bool, kMenuItemCount> checked{};
+    for (int i = 0; i < kMenuItemCount; ++i) checked[i] = game.platform->MenuChecked(static_cast<MenuItem>(i));
+    return checked;
+  }();
+
+  // A pad of SDL's own making, announced and read like a real one.
+  SDL_VirtualJoystickDesc pad{};
+  pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+  pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  pad.name = "test pad";
+  const int device = SDL_JoystickAttachVirtualEx(&pad);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+  game.Frame();
+  ASSERT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "the game did not open the pad plugged in";
+  SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+
+  struct Step {
+    const char* what;
+    Uint8 button;  // pressed, then released after the frame; SDL_CONTROLLER_BUTTON_INVALID: none
+    Sint16 stickX;
+    Integer heading;
+  };
+  const Step steps[] = {
+      {"d-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 2},
+      {"d-pad right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, 1},
+      {"stick left", static_cast<Uint8>(SDL_CONTROLLER_BUTTON_INVALID), -32768, 0},
+      {"stick back, d-pad down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, 3},
+  };
+  for (const Step& step : steps) {
+    if (step.button != static_cast<Uint8>(SDL_CONTROLLER_BUTTON_INVALID))
+      SDL_JoystickSetVirtualButton(joystick, step.button, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, step.stickX);
+    game.Frame();
+    EXPECT_EQ(game.Heading(), step.heading) << step.what;
+    if (step.button != static_cast<Uint8>(SDL_CONTROLLER_BUTTON_INVALID))
+      SDL_JoystickSetVirtualButton(joystick, step.button, SDL_RELEASED);
+  }
+
+  ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+  game.Frame();
+  EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr) << "the game kept the pad pulled out open";
+  EXPECT_EQ(game.form->bInPlay, True);
+  EXPECT_EQ(game.form->bPaused, True);
+  EXPECT_EQ(game.Heading(), 3);
+  for (int i = 0; i < kMenuItemCount; ++i)
+    EXPECT_EQ(game.platform->MenuChecked(static_cast<MenuItem>(i)), marks[i]) << MenuItemName(static_cast<MenuItem>(i));
+}
+
+// Presses Escape if a message box is still open after many paints, so a box that the pad
+// failed to close ends the test instead of hanging it.
+class BoxGuardPlatform : public ProgramFolderPlatform {
+ public:
+  void Paint() override {
+    SdlPlatform::Paint();
+    if (!MessageBoxButtonRect() || ++paintsWithBox != 50) return;
+    ADD_FAILURE() << "the pad did not close the message box";
+    SDL_Event escape = KeyPress(SDLK_ESCAPE);
+    SDL_PushEvent(&escape);
+  }
+  int paintsWithBox = 0;
+};
+
+TEST(GamePad, StartOrAClosesAMessageBoxAndGoesNoFurther) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (const Uint8 button : {SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_A}) {
+    SCOPED_TRACE(SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button)));
+    BoxGuardPlatform platform;
+    for (SDL_Event event :
+         {PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), PadButton(button), PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT)})
+      SDL_PushEvent(&event);
+    platform.MsgBox("Level Complete", "Gobbler");
+    std::vector<int> keys;
+    while (std::optional<Message> message = platform.NextMessage()) keys.push_back(message->keyCode);
+    EXPECT_EQ(keys, (std::vector<int>{KeyCode::Up, KeyCode::Left})) << "what the game got";
+  }
+}
+
+// Only under a real display: the dummy driver cannot block, so there every wait polls.
+// tests/e2e/idle_pad.sh runs it under Xvfb.
+TEST(GamePad, AnAttachedPadLetsTheGameSleepBetweenFrames) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  ProgramFolderPlatform platform;
+  if (std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X display (label e2e)";
+
+  SDL_VirtualJoystickDesc pad{};
+  pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+  pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  const int device = SDL_JoystickAttachVirtualEx(&pad);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  std::int64_t frequency = 0;
+  ASSERT_TRUE(platform.QueryPerformanceFrequency(frequency));
+  platform.WaitForMessages(frequency / 10, frequency);  // the pad is opened, the window settles
+  ASSERT_NE(SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(device)), nullptr);
+
+  // A wait that polls wakes every millisecond: some 500 times in half a second.
+  rusage before{};
+  rusage after{};
+  getrusage(RUSAGE_THREAD, &before);
+  platform.WaitForMessages(frequency / 2, frequency);
+  getrusage(RUSAGE_THREAD, &after);
+  const long wakes = (after.ru_nvcsw - before.ru_nvcsw) + (after.ru_nivcsw - before.ru_nivcsw);
+  EXPECT_LT(wakes, 50) << "the game woke " << wakes << " times in half a second of waiting";
+  SDL_JoystickDetachVirtual(device);
+}
+
+TEST(LookingAway, PausesAGameInPlayAndLeavesTheTitleAlone) {
+  struct Case {
+    const char* name;
+    bool inPlay;                // else the title shows
+    bool pausedBefore;          // the player chose File > Pause first
+    std::vector<Uint8> events;  // window events pushed before one frame
+    Integer paused;             // bPaused afterwards, and the check mark of Pause
+  };
+  const Case cases[] = {
+      {"the focus lost in play", true, false, {SDL_WINDOWEVENT_FOCUS_LOST}, True},
+      {"minimised in play", true, false, {SDL_WINDOWEVENT_MINIMIZED}, True},
+      {"minimised, which loses the focus too: set, never toggled",
+       true,
+       false,
+       {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST},
+       True},
+      {"a game already paused stays paused", true, true, {SDL_WINDOWEVENT_FOCUS_LOST}, True},
+      {"coming back resumes nothing",
+       true,
+       false,
+       {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED},
+       True},
+      {"other window events leave play alone",
+       true,
+       false,
+       {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_HIDDEN,
+        SDL_WINDOWEVENT_SHOWN},
+       False},
+      {"the title is left alone", false, false, {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}, False},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdlGame game;
+    if (c.inPlay) game.StartPlaying();
+    if (c.pausedBefore) game.form->Menu_Click(MenuItem::mnuPause);
+    std::vector<SDL_Event> events;
+    for (const Uint8 what : c.events) events.push_back(WindowEvent(what));
+    game.Push(events);
+    game.Frame();
+    EXPECT_EQ(game.form->bInPlay, c.inPlay ? True : False);
+    EXPECT_EQ(game.form->bPaused, c.paused);
+    EXPECT_EQ(game.platform->MenuChecked(MenuItem::mnuPause), c.paused == True);
+    if (c.paused == False) continue;
+    // Paused, the hero stands still, frame after frame, until the player resumes.
+    const std::vector<std::string> walk = Walk(game, 2);
+    EXPECT_EQ(walk[0], walk[1]);
+    game.form->Menu_Click(MenuItem::mnuPause);
+    EXPECT_EQ(game.form->bPaused, False);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// Random play on every level we ship: gobbler-sim runs the game on seeded random keys and menu
+// commands, and after every frame the rules that must always hold are checked. A short run is
+// part of the ordinary tests; GOBBLER_SOAK_FRAMES sets the frames per level for the long one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "sim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames per level of the short run: a few seconds for all of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShortRunFrames = 3000;  // the sanitizers make a frame some thirty times dearer
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kShortRunFrames = 3000;
+#else
+constexpr int kShortRunFrames = 15000;
+#endif
+#else
+constexpr int kShortRunFrames = 15000;
+#endif
+constexpr int kLongestSuperTimer = 51;
+
+int FramesPerLevel() {
+  const char* text = std::getenv("GOBBLER_SOAK_FRAMES");
+  if (text == nullptr || *text == '\0') return kShortRunFrames;
+  return std::max(1, std::atoi(text));
+}
+
+// One chance in `per` per frame for each kind of input; pause is undone again soon, so that
+// most frames play.
+struct Chance {
+  int per;
+  std::vector<Message> messages;  // one of them, at random
+};
+
+std::vector<Message> Keys(std::initializer_list<int> codes) {
+  std::vector<Message> keys;
+  for (const int code : codes) keys.push_back(Message::Key(code));
+  return keys;
+}
+std::vector<Message> Menus(std::initializer_list<MenuItem> items) {
+  std::vector<Message> menus;
+  for (const MenuItem item : items) menus.push_back(Message::Menu(item));
+  return menus;
+}
+
+// Everything the player can do but end the program.
+std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
+  const Chance chances[] = {
+      {3, Keys({KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down})},
+      {40, Keys({KeyCode::Enter})},
+      {200, Keys({0, 27, 32, 65, 90, 112, 255})},
+      {300, Menus({MenuItem::mnuEasy, MenuItem::mnuNormal, MenuItem::mnuHard})},
+      {400, Menus({MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne})},
+      {400, Menus({MenuItem::mnuSoundOn, MenuItem::mnuSoundOff})},
+  };
+  constexpr int kPausePer = 500;  // pauses
+  constexpr int kResumePer = 10;  // resumes, once paused
+  std::mt19937_64 random(seed);
+  const auto oneIn = [&random](int per) { return std::uniform_int_distribution<int>(0, per - 1)(random) == 0; };
+  std::vector<sim::ScriptEvent> script;
+  bool paused = false;
+  for (int frame = 0; frame < frames; ++frame) {
+    for (const Chance& chance : chances) {
+      if (!oneIn(chance.per)) continue;
+      const auto pick = std::uniform_int_distribution<std::size_t>(0, chance.messages.size() - 1)(random);
+      script.push_back({frame, chance.messages[pick], 0});
+    }
+    if (oneIn(paused ? kResumePer : kPausePer)) {
+      script.push_back({frame, Message::Menu(MenuItem::mnuPause), 0});
+      paused = !paused;
+    }
+  }
+  return script;
+}
+
+bool IsFlag(Integer value) { return value == True || value == False; }
+
+// The first rule the form breaks, or "" when it keeps them all.
+std::string BrokenRule(const frmGobbler& form) {
+  const modGlobals& g = form.globals;
+  const auto say = [](const std::string& what, long value) { return what + " is " + std::to_string(value); };
+  for (const auto& [name, value] :
+       {std::pair{"bInPlay", form.bInPlay}, std::pair{"bPaused", form.bPaused}, std::pair{"bSoundOn", form.bSoundOn},
+        std::pair{"gbSuperMode", g.gbSuperMode}, std::pair{"gGameRunning", g.gGameRunning}})
+    if (!IsFlag(value)) return say(std::string(name) + ", a flag,", value);
+  if (form.SuperTimer < 0 || form.SuperTimer > kLongestSuperTimer) return say("SuperTimer", form.SuperTimer);
+  if ((form.SuperTimer == 0) != (g.gbSuperMode == False))
+    return "SuperTimer is " + std::to_string(form.SuperTimer) + " while gbSuperMode is " +
+           std::to_string(g.gbSuperMode);
+
+  int foods = 0;
+  for (int x = 0; x < kMazeColumns; ++x)
+    for (int y = 0; y < kMazeRows; ++y) {
+      if (!IsFlag(form.Foods[x][y]))
+        return say("Foods(" + std::to_string(x) + ", " + std::to_string(y) + ")", form.Foods[x][y]);
+      if (g.gMap[x][y] == 0 && form.Foods[x][y] == True) ++foods;
+    }
+  if (foods != g.gFoodsLeft)
+    return "gFoodsLeft is " + std::to_string(g.gFoodsLeft) + " but " + std::to_string(foods) +
+           " path cells hold a food";
+
+  if (form.Gobbler) {
+    const CGobbler& hero = *form.Gobbler;
+    if (!InsideMaze(hero.pSrcX, hero.pSrcY))
+      return "the hero is on (" + std::to_string(hero.pSrcX) + ", " + std::to_string(hero.pSrcY) +
+             "), outside the grid";
+    if (hero.pScreenX != 10 * hero.pSrcX || hero.pScreenY != 10 * hero.pSrcY)
+      return "the hero's picture is at (" + std::to_string(hero.pScreenX) + ", " + std::to_string(hero.pScreenY) +
+             ") on cell (" + std::to_string(hero.pSrcX) + ", " + std::to_string(hero.pSrcY) + ")";
+    if (!IsFlag(hero.pbSuperGobbler)) return say("pbSuperGobbler, a flag,", hero.pbSuperGobbler);
+  }
+  for (std::size_t i = 0; i < form.Ghosts.size(); ++i) {
+    const CGhosts& ghost = form.Ghosts[i];
+    const std::string who = "ghost " + std::to_string(i);
+    if (!InsideMaze(ghost.ghSrcX, ghost.ghSrcY))
+      return who + " is on (" + std::to_string(ghost.ghSrcX) + ", " + std::to_string(ghost.ghSrcY) +
+             "), outside the grid";
+    if (ghost.ghScreenX < 0 || ghost.ghScreenX > 10 * (kMazeColumns - 1) || ghost.ghScreenY < 0 ||
+        ghost.ghScreenY > 10 * (kMazeRows - 1))
+      return who + "'s picture is at (" + std::to_string(ghost.ghScreenX) + ", " + std::to_string(ghost.ghScreenY) +
+             "), outside the maze";
+    if (!IsFlag(ghost.ghAlive)) return say(who + "'s ghAlive, a flag,", ghost.ghAlive);
+    if (!IsFlag(ghost.gReleaseFlag)) return say(who + "'s gReleaseFlag, a flag,", ghost.gReleaseFlag);
+  }
+  return "";
+}
+
+// What a run went through, to show that random play reaches the parts that matter.
+struct Tally {
+  int playFrames = 0;
+  int superFrames = 0;
+  int deaths = 0;
+  int levelsCleared = 0;
+};
+
+struct RuleBroken {
+  std::string what;
+};
+
+class SoakTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
+  const fs::path level = fs::path(GOBBLER_LEVEL_DIR) / GetParam();
+  // The shipped program folder, with this level as the first one.
+  TempProgramFolder folder;
+  fs::copy_file(fs::path(GOBBLER_PROGRAM_DIR) / "gb.bmp", folder.Path() / "gb.bmp");
+  fs::create_directories(folder.Path() / "leveldata");
+  for (const auto& entry : fs::directory_iterator(GOBBLER_LEVEL_DIR))
+    fs::copy_file(entry.path(), folder.Path() / "leveldata" / entry.path().filename());
+  fs::copy_file(level, folder.Path() / "leveldata" / "level1.gob", fs::copy_options::overwrite_existing);
+
+  const int frames = FramesPerLevel();
+  // A seed of the level's name, the same with every compiler: a failure repeats.
+  std::uint64_t seed = 0;
+  for (const char c : GetParam()) seed = seed * 31 + static_cast<unsigned char>(c);
+  seed %= 100000;
+  sim::Options options;
+  options.dataDir = folder.Path().string();
+  options.seed = seed;
+  options.frames = frames;
+
+  Tally tally;
+  bool wasInPlay = false;
+  const sim::FrameObserver check = [&](int frame, const frmGobbler& form, const HeadlessPlatform& platform) {
+    const auto fail = [&](const std::string& what) {
+      throw RuleBroken{GetParam() + ", seed " + std::to_string(seed) + ", frame " + std::to_string(frame) + ": " +
+                       what};
+    };
+    if (const std::string broken = BrokenRule(form); !broken.empty()) fail(broken);
+    for (const HeadlessPlatform::Event& event : platform.events) {
+      if (event.kind == HeadlessPlatform::Event::Kind::MessageBox && event.text != "Level Complete")
+        fail("the message \"" + event.text + "\"");
+    }
+    // A game ends by the death scene or by the level's end, which shows its box first.
+    if (wasInPlay && form.bInPlay == False) {
+      const bool cleared = std::any_of(platform.events.begin(), platform.events.end(), [](const auto& event) {
+        return event.kind == HeadlessPlatform::Event::Kind::MessageBox;
+      });
+      ++(cleared ? tally.levelsCleared : tally.deaths);
+    }
+    wasInPlay = form.bInPlay == True;
+    if (form.bInPlay == True) ++tally.playFrames;
+    if (form.globals.gbSuperMode == True) ++tally.superFrames;
+  };
+
+  int exitCode = -1;
+  try {
+    exitCode = sim::RunGame(options, RandomScript(seed, frames), nullptr, check);
+  } catch (const RuleBroken& broken) {
+    FAIL() << broken.what;
+  }
+  EXPECT_EQ(exitCode, 0) << "the game ended itself";
+  std::cout << GetParam() << ": " << frames << " frames, " << tally.playFrames << " in play, " << tally.superFrames
+            << " in super mode, " << tally.deaths << " deaths, " << tally.levelsCleared << " levels cleared\n";
+  EXPECT_GT(tally.playFrames, frames / 2) << "random play hardly played";
+  EXPECT_GT(tally.deaths, 0) << "random play never died";
+}
+
+std::vector<std::string> ShippedLevels() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(GOBBLER_LEVEL_DIR))
+    if (entry.path().extension() == ".gob") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, SoakTest, ::testing::ValuesIn(ShippedLevels()), [](const auto& info) {
+  std::string name = info.param.substr(0, info.param.find('.'));
+  return name;
+});
+
+}  // namespace
