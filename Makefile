@@ -36,10 +36,10 @@ soak: deps
 package: build
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(CURDIR)/$(BUILD)/package
 
+# One table: frames and stretches beside memcpy and SDL, the game loop under Xvfb beside a
+# spinning loop, start-up, memory, gobbler-sim's speed (bench/run.sh).
 bench: build
-	$(BUILD)/bench/level_bench
-	$(BUILD)/bench/sim_bench
-	bench/game_loop.sh $(BUILD)
+	bench/run.sh $(BUILD)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

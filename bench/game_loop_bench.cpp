@@ -1,12 +1,25 @@
-// The game loop in a real window: how much processor it takes and how close to due each frame
-// starts. Runs the real form (Form_Activate, then Game_Loop on the title) for 10 seconds on the
-// SDL platform; bench/game_loop.sh runs it under Xvfb.
+// The game loop in a real window: how much processor it takes, how close to due each frame
+// starts, how soon the first title frame is on screen and how much memory the game holds.
+// Runs the real form (Form_Activate, then Game_Loop) on the SDL platform: the first frame shows
+// the title, the second starts a game, the third pauses it, and the paused game, which composes
+// and shows its whole picture every frame, is timed for 10 seconds. bench/run.sh runs it under Xvfb.
+//
+//   game_loop_bench          the game as it is
+//   game_loop_bench --spin   the same loop spinning on the clock between frames, as a naive
+//                            loop would, for comparison
+//
+// Prints one JSON object. The launch time (for start-up) is read from GOBBLER_BENCH_LAUNCH_NS,
+// nanoseconds of the real-time clock taken just before the program was started; without it,
+// start-up is counted from the start of main.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.h"
@@ -15,8 +28,6 @@
 namespace {
 
 constexpr double kRunSeconds = 10.0;
-constexpr double kCpuAimPercent = 1.0;    // of one core
-constexpr double kLatenessAimMs = 2.0;    // 99th percentile of frame start minus due
 constexpr std::int64_t kFramesPerSecond = 5;
 
 double CpuSeconds() {
@@ -26,11 +37,23 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+double PeakMemoryMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux counts it in kilobytes
+}
+
+std::int64_t RealTimeNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 // The SDL platform with the program folder of the build and a stopwatch on the frames. A
-// frame starts with the first NextMessage after the counter reading that was past due.
+// frame starts with the first NextMessage after a counter reading past due (the game's frames
+// are due a period after the reading that started the frame before).
 class TimedPlatform : public SdlPlatform {
  public:
-  TimedPlatform() {
+  TimedPlatform(bool spin, std::int64_t launchNs) : spin_(spin), launchNs_(launchNs) {
     std::int64_t frequency = 0;
     SdlPlatform::QueryPerformanceFrequency(frequency);
     frequency_ = frequency;
@@ -44,56 +67,79 @@ class TimedPlatform : public SdlPlatform {
     return lastReading_;
   }
 
+  // A naive loop reads the clock again at once; the game's gives the processor away.
+  void WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) override {
+    if (!spin_) SdlPlatform::WaitForMessages(ticks, ticksPerSecond);
+  }
+
+  // The first picture shown once the loop has started is the first title frame.
+  void Paint() override {
+    SdlPlatform::Paint();
+    if (frame_ >= 1 && firstFrameMs_ < 0.0) firstFrameMs_ = static_cast<double>(RealTimeNs() - launchNs_) / 1e6;
+  }
+
   std::optional<Message> NextMessage() override {
-    // Start-up may serve messages before the loop reads the counter: the stopwatch waits for it.
+    // Start-up may serve messages before the loop reads the counter.
     if (lastReading_ == 0) return SdlPlatform::NextMessage();
-    if (!started_) {
-      started_ = true;
-      startReading_ = frameReading_ = lastReading_;
-      startCpu_ = CpuSeconds();
-    } else if (lastReading_ > frameReading_ + period_) {
-      latenessMs_.push_back(static_cast<double>(lastReading_ - (frameReading_ + period_)) * 1000.0 /
-                            static_cast<double>(frequency_));
-      frameReading_ = lastReading_;
-    }
-    const std::int64_t now = SdlPlatform::QueryPerformanceCounter();
-    if (static_cast<double>(now - startReading_) >= kRunSeconds * static_cast<double>(frequency_)) {
-      runSeconds_ = static_cast<double>(now - startReading_) / static_cast<double>(frequency_);
-      cpuSeconds_ = CpuSeconds() - startCpu_;
-      End(0);
-    }
+    if (frame_ == 0 || lastReading_ > frameReading_ + period_) StartFrame();
+    // The second frame starts a game, the third pauses it, as a player would from the menu;
+    // one pass of play in between puts the actors' pictures on.
+    if (frame_ == 2 && injected_ == 0) return ++injected_, Message::Menu(MenuItem::mnuEasy);
+    if (frame_ == 3 && injected_ == 1) return ++injected_, Message::Menu(MenuItem::mnuPause);
     return SdlPlatform::NextMessage();
   }
 
-  void Report() const {
-    if (latenessMs_.empty() || runSeconds_ <= 0.0) {
-      std::printf("game loop: no frames were timed\n");
-      return;
-    }
+  nlohmann::json Report() const {
+    nlohmann::json report = {{"mode", spin_ ? "spinning" : "game"},
+                             {"run_seconds", runSeconds_},
+                             {"frames_timed", latenessMs_.size()},
+                             {"first_title_frame_ms", firstFrameMs_},
+                             {"peak_memory_mb", PeakMemoryMegabytes()}};
+    if (latenessMs_.empty() || runSeconds_ <= 0.0) return report;
     std::vector<double> sorted = latenessMs_;
     std::sort(sorted.begin(), sorted.end());
     const auto at = [&](double fraction) {
       const auto index = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size()))) - 1;
       return sorted[std::min(index, sorted.size() - 1)];
     };
-    const double cpuPercent = 100.0 * cpuSeconds_ / runSeconds_;
-    const double p99 = at(0.99);
-    std::printf("game loop on the title, %.1f s in a real window, %zu frames timed\n", runSeconds_,
-                sorted.size());
-    std::printf("  processor: %.2f %% of one core (aim: under %.0f %%): %s\n", cpuPercent, kCpuAimPercent,
-                cpuPercent < kCpuAimPercent ? "met" : "NOT met");
-    std::printf("  frame start after due: median %.3f ms, 99th percentile %.3f ms, maximum %.3f ms, minimum %.3f ms\n",
-                at(0.5), p99, sorted.back(), sorted.front());
-    std::printf("  (aim: 99th percentile within %.0f ms): %s\n", kLatenessAimMs, p99 <= kLatenessAimMs ? "met" : "NOT met");
+    report["cpu_percent"] = 100.0 * cpuSeconds_ / runSeconds_;
+    report["late_median_ms"] = at(0.5);
+    report["late_p99_ms"] = at(0.99);
+    report["late_max_ms"] = sorted.back();
+    return report;
   }
 
  private:
+  // Called at the first message of a frame, whose start is the latest counter reading.
+  void StartFrame() {
+    const std::int64_t start = lastReading_;
+    ++frame_;
+    if (frame_ == kFirstTimedFrame) {
+      timedFrom_ = start;
+      startCpu_ = CpuSeconds();
+    } else if (frame_ > kFirstTimedFrame) {
+      latenessMs_.push_back(static_cast<double>(start - (frameReading_ + period_)) * 1000.0 /
+                            static_cast<double>(frequency_));
+      if (static_cast<double>(start - timedFrom_) >= kRunSeconds * static_cast<double>(frequency_)) {
+        runSeconds_ = static_cast<double>(start - timedFrom_) / static_cast<double>(frequency_);
+        cpuSeconds_ = CpuSeconds() - startCpu_;
+        End(0);
+      }
+    }
+    frameReading_ = start;
+  }
+
+  static constexpr int kFirstTimedFrame = 4;  // the first frame of the paused game
+  bool spin_;
+  std::int64_t launchNs_;
   std::int64_t frequency_ = 1;
   std::int64_t period_ = 1;
   std::int64_t lastReading_ = 0;
   std::int64_t frameReading_ = 0;
-  std::int64_t startReading_ = 0;
-  bool started_ = false;
+  std::int64_t timedFrom_ = 0;
+  int frame_ = 0;
+  int injected_ = 0;
+  double firstFrameMs_ = -1.0;
   double startCpu_ = 0.0;
   double cpuSeconds_ = 0.0;
   double runSeconds_ = 0.0;
@@ -102,16 +148,19 @@ class TimedPlatform : public SdlPlatform {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::int64_t launchNs = RealTimeNs();
+  if (const char* launch = std::getenv("GOBBLER_BENCH_LAUNCH_NS")) launchNs = std::strtoll(launch, nullptr, 10);
+  const bool spin = argc > 1 && std::strcmp(argv[1], "--spin") == 0;
   try {
-    TimedPlatform platform;
+    TimedPlatform platform(spin, launchNs);
     try {
       frmGobbler form(platform);
       form.Form_Activate();
     } catch (const ProgramEnded& ended) {
       if (ended.exitCode != 0) return ended.exitCode;
     }
-    platform.Report();
+    std::cout << platform.Report().dump() << "\n";
   } catch (const ProgramEnded& ended) {
     return ended.exitCode;  // no window could be opened
   }

@@ -229,6 +229,37 @@ TEST(MazeDrawing, TilesAreOredOverTheBackBufferAndFoodsCopiedOverThem) {
   ExpectCellShows(form.picBG, 8, 7, ored(380), "the gate, which holds no food");
 }
 
+// Play frames draw the maze and foods from what they are at that frame, however they changed.
+TEST(MazeDrawing, EveryPlayFrameShowsTheMazeAndFoodsAsTheyAreNow) {
+  HeadlessGame game;
+  game.StartPlaying(BoxedGhostsLevel());
+  frmGobbler& form = *game.form;
+  form.bPaused = True;  // nothing moves or eats by itself
+  const auto sheet = [](int cellX) { return [cellX](int i, int j) { return PatternPixel(cellX + i, j); }; };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int x, y, sheetX;  // the cell that shows it, and its picture's column on the sheet
+  };
+  const std::vector<Step> steps = {
+      {"a dot", [] {}, 3, 3, SpriteSheet::kDotX},
+      {"a dot eaten", [&] { form.Foods[3][3] = False; }, 3, 3, 0},
+      {"a dot put back", [&] { form.Foods[3][3] = True; }, 3, 3, SpriteSheet::kDotX},
+      {"the special food", [] {}, 1, 1, SpriteSheet::kSpecialFoodX},
+      {"the special food eaten, its dot left",
+       [&] {
+         form.SpecialFoods[0] = {-1, -1};
+       },
+       1, 1, SpriteSheet::kDotX},
+      {"a path cell walled", [&] { form.globals.gMap[3][3] = 5; }, 3, 3, 50},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    game.RunFrames(1);
+    ExpectCellShows(form.picBG, step.x, step.y, sheet(step.sheetX), step.what);
+  }
+}
+
 TEST(PlaceFoods, CountsEveryPathCellOnce) {
   LevelGame game;
   std::vector<std::string> lines = LevelLines();

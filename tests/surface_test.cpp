@@ -126,25 +126,30 @@ TEST(StretchBlt, ClipsBothRectanglesAndLeavesTheRestAlone) {
       {"destination before the origin", -10, -10, 20, 20, 0, 0, 10, 10},
       {"source past its surface", 0, 0, 20, 20, 15, 5, 10, 10},
       {"source before its surface", 0, 0, 20, 20, -5, -5, 10, 10},
+      {"halved, cut on every side", -3, -2, 14, 9, -4, -3, 28, 18},
+      {"uneven ratios", 1, 2, 27, 13, 1, 0, 17, 7},
+      {"uneven shrink, cut", -5, 3, 11, 6, 3, -2, 19, 13},
       {"extreme fields", INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MAX, INT_MAX},
       {"negative sizes", 0, 0, -20, 20, 0, 0, 10, -10},
   };
-  for (const Case& c : cases) {
-    Surface actual = dst;
-    StretchBlt(actual, c.x, c.y, c.w, c.h, src, c.srcX, c.srcY, c.srcW, c.srcH, RasterOp::SRCCOPY);
-    // Expected: nearest source pixel for each destination pixel, only where both lie inside.
-    Surface expected = dst;
-    if (c.w > 0 && c.h > 0 && c.srcW > 0 && c.srcH > 0)
-      for (int y = 0; y < dst.height; ++y)
-        for (int x = 0; x < dst.width; ++x) {
-          const long long i = static_cast<long long>(x) - c.x, j = static_cast<long long>(y) - c.y;
-          if (i < 0 || j < 0 || i >= c.w || j >= c.h) continue;
-          const long long sx = c.srcX + i * c.srcW / c.w, sy = c.srcY + j * c.srcH / c.h;
-          if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
-          expected.Pixel(x, y) = src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
-        }
-    ExpectSamePixels(expected, actual, c.name);
-  }
+  for (const RasterOp op : {RasterOp::SRCCOPY, RasterOp::SRCPAINT})
+    for (const Case& c : cases) {
+      Surface actual = dst;
+      StretchBlt(actual, c.x, c.y, c.w, c.h, src, c.srcX, c.srcY, c.srcW, c.srcH, op);
+      // Expected: nearest source pixel for each destination pixel, only where both lie inside.
+      Surface expected = dst;
+      if (c.w > 0 && c.h > 0 && c.srcW > 0 && c.srcH > 0)
+        for (int y = 0; y < dst.height; ++y)
+          for (int x = 0; x < dst.width; ++x) {
+            const long long i = static_cast<long long>(x) - c.x, j = static_cast<long long>(y) - c.y;
+            if (i < 0 || j < 0 || i >= c.w || j >= c.h) continue;
+            const long long sx = c.srcX + i * c.srcW / c.w, sy = c.srcY + j * c.srcH / c.h;
+            if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
+            const std::uint32_t in = src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
+            expected.Pixel(x, y) = op == RasterOp::SRCPAINT ? (dst.Pixel(x, y) | in) : in;
+          }
+      ExpectSamePixels(expected, actual, std::string(c.name) + (op == RasterOp::SRCPAINT ? ", ORed" : ", copied"));
+    }
 }
 
 TEST(Clear, FillsWithTheBackgroundColour) {

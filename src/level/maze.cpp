@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "actors/sprite_sheet.h"
 #include "level/level_file.h"
 #include "shell/frmGobbler.h"
@@ -95,4 +97,21 @@ void frmGobbler::Draw_Foods() {
           BitBlt(picBG, 10 * x, 10 * y, SpriteSheet::kCellSize, SpriteSheet::kCellSize, Bmps,
                  SpriteSheet::kSpecialFoodX, 0, RasterOp::SRCCOPY);
     }
+}
+
+void frmGobbler::Draw_MazeLayer() {
+  const bool unchanged = mazeLayer_ && mazeLayer_->map == globals.gMap && mazeLayer_->foods == Foods &&
+                         mazeLayer_->specialFoods == SpecialFoods && mazeLayer_->tiles == Tiles &&
+                         mazeLayer_->sheet == Bmps.pixels.data() && mazeLayer_->sheetSize == Bmps.pixels.size() &&
+                         mazeLayer_->backColor == picBG.backColor && mazeLayer_->picture.width == picBG.width &&
+                         mazeLayer_->picture.height == picBG.height;
+  if (unchanged) {
+    std::copy(mazeLayer_->picture.pixels.begin(), mazeLayer_->picture.pixels.end(), picBG.pixels.begin());
+    return;
+  }
+  Clear(picBG);
+  Draw_Maze();
+  Draw_Foods();
+  mazeLayer_ = MazeLayer{
+      picBG, globals.gMap, Foods, SpecialFoods, Tiles, Bmps.pixels.data(), Bmps.pixels.size(), picBG.backColor};
 }

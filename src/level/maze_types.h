@@ -32,10 +32,12 @@ constexpr bool GhostMayEnter(const MazeGrid<Integer>& map, int x, int y) {
 struct CTilesAndFoods {
   Integer tSrcX = 0;  // left edge, pixels: 10 * tile code
   Integer tSrcY = 0;  // top edge, pixels: 0
+  friend bool operator==(const CTilesAndFoods&, const CTilesAndFoods&) = default;
 };
 
 // A cell of the maze; a special food that has been eaten is marked (-1, -1).
 struct CellXY {
   Integer X = 0;  // column
   Integer Y = 0;  // row
+  friend bool operator==(const CellXY&, const CellXY&) = default;
 };

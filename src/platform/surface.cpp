@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "font.h"
 
 Surface::Surface(int w, int h, std::uint32_t fill)
-    : width(std::max(w, 0)), height(std::max(h, 0)),
+    : width(std::max(w, 0)),
+      height(std::max(h, 0)),
       pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
 namespace {
@@ -19,10 +21,6 @@ struct Span {
 
 Span ClipSpan(long long start, long long length, long long limit) {
   return {std::max(start, 0LL), std::min(start + length, limit)};
-}
-
-inline std::uint32_t Combine(std::uint32_t dst, std::uint32_t src, RasterOp op) {
-  return op == RasterOp::SRCPAINT ? (dst | src) : src;
 }
 
 }  // namespace
@@ -52,54 +50,60 @@ void BitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sr
   }
 }
 
-void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int srcX, int srcY, int srcW,
-                int srcH, RasterOp op) {
+void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int srcX, int srcY, int srcW, int srcH,
+                RasterOp op) {
   if (w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return;
   if (w == srcW && h == srcH) {
     BitBlt(dst, x, y, w, h, src, srcX, srcY, op);  // the same size: a plain copy
     return;
   }
   // Destination pixel (x + i) takes source column srcX + floor(i * srcW / w); likewise for rows.
-  // Only destination pixels inside dst whose source pixel lies inside src are touched.
-  const Span cols = ClipSpan(x, w, dst.width);
+  // Only destination pixels inside dst whose source pixel lies inside src are touched. The
+  // source column grows with the destination column, so the columns that qualify are one run.
   const Span rows = ClipSpan(y, h, dst.height);
-  const auto sourceRow = [&](long long row) { return srcY + (row - y) * srcH / h; };
+  const auto sourceOf = [](long long at, long long start, long long from, long long fromLength, long long length) {
+    return from + (at - start) * fromLength / length;
+  };
+  std::vector<std::uint32_t> sourceColumns;  // for each destination column of the run
+  sourceColumns.reserve(static_cast<std::size_t>(std::min<long long>(w, dst.width)));
+  long long firstColumn = -1;
+  {
+    const Span cols = ClipSpan(x, w, dst.width);
+    for (long long col = cols.begin; col < cols.end; ++col) {
+      const long long sx = sourceOf(col, x, srcX, srcW, w);
+      if (sx < 0) continue;
+      if (sx >= src.width) break;
+      if (firstColumn < 0) firstColumn = col;
+      sourceColumns.push_back(static_cast<std::uint32_t>(sx));
+    }
+  }
+  if (sourceColumns.empty()) return;
+  const std::size_t count = sourceColumns.size();
+  const std::uint32_t* columns = sourceColumns.data();
+  // Shrinking by a whole number (1:2) takes every stride-th column: no table to read.
+  const std::size_t stride = srcW % w == 0 ? static_cast<std::size_t>(srcW / w) : 0;
 
   long long previousSourceRow = -1;
   const std::uint32_t* previousOut = nullptr;
   for (long long row = rows.begin; row < rows.end; ++row) {
-    const long long sy = sourceRow(row);
+    const long long sy = sourceOf(row, y, srcY, srcH, h);
     if (sy < 0 || sy >= src.height) continue;
-    std::uint32_t* out = &dst.pixels[static_cast<std::size_t>(row * dst.width)];
+    std::uint32_t* out = &dst.pixels[static_cast<std::size_t>(row * dst.width + firstColumn)];
     if (op == RasterOp::SRCCOPY && sy == previousSourceRow && previousOut != nullptr) {
-      // Enlarging repeats the row just written.
-      std::memcpy(out + cols.begin, previousOut + cols.begin,
-                  static_cast<std::size_t>(std::max(cols.end - cols.begin, 0LL)) * sizeof(std::uint32_t));
-      previousOut = out;
-      continue;
-    }
-    const std::uint32_t* in = &src.pixels[static_cast<std::size_t>(sy * src.width)];
-    bool wroteWholeSpan = true;
-    // Source column of cols.begin, then stepped by srcW / w without a division per pixel.
-    const long long first = (cols.begin - x) * srcW;
-    long long sx = srcX + first / w;
-    long long remainder = first % w;
-    const long long wholeStep = srcW / w;
-    const long long partStep = srcW % w;
-    for (long long col = cols.begin; col < cols.end; ++col) {
-      if (sx >= 0 && sx < src.width)
-        out[col] = Combine(out[col], in[sx], op);
-      else
-        wroteWholeSpan = false;
-      sx += wholeStep;
-      remainder += partStep;
-      if (remainder >= w) {
-        remainder -= w;
-        ++sx;
+      std::memcpy(out, previousOut, count * sizeof(std::uint32_t));  // enlarging repeats the row just written
+    } else {
+      const std::uint32_t* in = &src.pixels[static_cast<std::size_t>(sy * src.width)];
+      if (op == RasterOp::SRCCOPY && stride > 0) {
+        const std::uint32_t* from = in + columns[0];
+        for (std::size_t i = 0; i < count; ++i) out[i] = from[i * stride];
+      } else if (op == RasterOp::SRCCOPY) {
+        for (std::size_t i = 0; i < count; ++i) out[i] = in[columns[i]];
+      } else {
+        for (std::size_t i = 0; i < count; ++i) out[i] |= in[columns[i]];
       }
     }
     previousSourceRow = sy;
-    previousOut = wroteWholeSpan ? out : nullptr;
+    previousOut = out;
   }
 }
 

@@ -142,6 +142,22 @@ class frmGobbler {
   void Size_GameArea(int width, int height);
   // Clears the back buffer and composes and presents one step of play.
   void Play_Frame();
+  // Clears the back buffer and draws the maze and its foods, as Draw_Maze and Draw_Foods do,
+  // copying the picture of the last frame when nothing it is drawn from has changed.
+  void Draw_MazeLayer();
+
+  // The back buffer with the maze and foods alone, and what it was drawn from.
+  struct MazeLayer {
+    Surface picture;
+    MazeGrid<Integer> map{};
+    MazeGrid<Integer> foods{};
+    std::vector<CellXY> specialFoods;
+    std::array<CTilesAndFoods, kTileCount> tiles{};
+    const std::uint32_t* sheet = nullptr;  // the sprite sheet, known by its buffer: nothing draws on it
+    std::size_t sheetSize = 0;
+    std::uint32_t backColor = 0;
+  };
+  std::optional<MazeLayer> mazeLayer_;
 
   Platform& platform_;
 };

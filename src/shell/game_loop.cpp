@@ -43,9 +43,7 @@ void frmGobbler::Game_Frame() {
 }
 
 void frmGobbler::Play_Frame() {
-  Clear(picBG);
-  Draw_Maze();
-  Draw_Foods();
+  Draw_MazeLayer();
   // While paused the picture is composed as usual, but nothing moves, counts or ends.
   if (bPaused == False) {
     if (globals.gFoodsLeft < 1) {

@@ -1,0 +1,199 @@
+// Prints the one table of `make bench` from the results bench/run.sh gathered in one run:
+//   bench_table FRAMES.json SIM.json LOOP.json SPIN.json
+// FRAMES and SIM are Google Benchmark JSON (medians of interleaved repetitions), LOOP and SPIN
+// the reports of game_loop_bench and game_loop_bench --spin. Each figure stands beside the one
+// it is measured against, with the aim and whether it was met; the misses are listed at the end.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+json ReadJson(const char* path) {
+  std::ifstream file(path);
+  if (!file) throw std::runtime_error(std::string("cannot open ") + path);
+  return json::parse(file);
+}
+
+// A benchmark's median processor time in microseconds, and its label.
+struct Timing {
+  double us = 0.0;
+  std::string label;
+};
+
+std::optional<Timing> Median(const json& results, const std::string& name) {
+  for (const json& entry : results.value("benchmarks", json::array())) {
+    if (entry.value("run_name", "") != name || entry.value("aggregate_name", "") != "median") continue;
+    const std::string unit = entry.value("time_unit", "ns");
+    const double perUnit = unit == "ns" ? 1e-3 : unit == "us" ? 1.0 : unit == "ms" ? 1e3 : 1e6;
+    return Timing{entry.value("cpu_time", 0.0) * perUnit, entry.value("label", "")};
+  }
+  return std::nullopt;
+}
+
+std::optional<double> MedianCounter(const json& results, const std::string& name, const std::string& counter) {
+  for (const json& entry : results.value("benchmarks", json::array()))
+    if (entry.value("run_name", "") == name && entry.value("aggregate_name", "") == "median" && entry.contains(counter))
+      return entry[counter].get<double>();
+  return std::nullopt;
+}
+
+class Table {
+ public:
+  // One row: what was measured, its figure, what it stands against, the aim, and the verdict
+  // (empty when the row has no aim).
+  void Row(const std::string& what, const std::string& figure, const std::string& against, const std::string& aim,
+           std::optional<bool> met, const std::string& miss = "") {
+    rows_.push_back({what, figure, against, aim, !met ? "" : *met ? "met" : "NOT met"});
+    if (met && !*met) misses_.push_back(what + ": " + miss);
+  }
+  void Missing(const std::string& what) { Row(what, "not measured", "", "", false, "no result"); }
+
+  void Print() const {
+    std::size_t widths[5] = {0, 0, 0, 0, 0};
+    const auto widen = [&](const std::vector<std::string>& cells) {
+      for (std::size_t i = 0; i < 5; ++i) widths[i] = std::max(widths[i], cells[i].size());
+    };
+    const std::vector<std::string> header = {"measured", "figure", "against", "aim", "verdict"};
+    widen(header);
+    for (const auto& row : rows_) widen(row);
+    const auto line = [&](const std::vector<std::string>& cells) {
+      std::string text;
+      for (std::size_t i = 0; i < 5; ++i) {
+        text += cells[i] + std::string(widths[i] - cells[i].size(), ' ');
+        if (i < 4) text += "  ";
+      }
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      std::cout << text << "\n";
+    };
+    line(header);
+    std::size_t total = 8;
+    for (const std::size_t width : widths) total += width;
+    std::cout << std::string(total, '-') << "\n";
+    for (const auto& row : rows_) line(row);
+    std::cout << "\n";
+    if (misses_.empty()) {
+      std::cout << "Every aim met.\n";
+      return;
+    }
+    std::cout << "Missed:\n";
+    for (const std::string& miss : misses_) std::cout << "  " << miss << "\n";
+  }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+  std::vector<std::string> misses_;
+};
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+void FrameRows(Table& table, const json& frames) {
+  const char* const sizes[] = {"1:2", "1:1", "2:1", "3:1"};
+  for (int size = 0; size < 4; ++size) {
+    const std::string arg = "/" + std::to_string(size);
+    const auto frame = Median(frames, "BM_PlayFrame" + arg);
+    const auto copy = Median(frames, "BM_MemcpyFrame" + arg);
+    const std::string what = std::string("play frame composed, ") + sizes[size];
+    if (!frame || !copy) {
+      table.Missing(what);
+      continue;
+    }
+    const double ratio = frame->us / copy->us;
+    table.Row(what + " (" + frame->label + ")", Format("%.1f us", frame->us),
+              Format("memcpy of the frame %.1f us", copy->us) + Format(" (%.2fx)", ratio), "within 3x of memcpy",
+              ratio <= 3.0, Format("%.1fx of memcpy", ratio) + Format(", %.1fx over the aim", ratio / 3.0));
+  }
+}
+
+void StretchRows(Table& table, const json& frames) {
+  for (const auto& [arg, what] : {std::pair{"/300", "StretchBlt 210x190 to 630x570 (3:1)"},
+                                  std::pair{"/50", "StretchBlt 210x190 to 105x95 (1:2)"}}) {
+    const auto ours = Median(frames, std::string("BM_StretchBlt") + arg);
+    const auto sdl = Median(frames, std::string("BM_SdlSoftStretch") + arg);
+    if (!ours || !sdl) {
+      table.Missing(what);
+      continue;
+    }
+    const double ratio = ours->us / sdl->us;
+    table.Row(what, Format("%.1f us", ours->us), Format("SDL_SoftStretch %.1f us", sdl->us) + Format(" (%.2fx)", ratio),
+              "no slower than SDL", ratio <= 1.0, Format("%.2fx of SDL's time", ratio));
+  }
+}
+
+void LoopRows(Table& table, const json& loop, const json& spin) {
+  if (!loop.contains("cpu_percent") || !spin.contains("cpu_percent")) {
+    table.Missing("game loop under Xvfb");
+    return;
+  }
+  const double cpu = loop["cpu_percent"].get<double>();
+  const double spinCpu = spin["cpu_percent"].get<double>();
+  const bool cpuMet = cpu < 1.0 && cpu * 100.0 < spinCpu;
+  table.Row(Format("game loop, paused play, %.0f s in a real window", loop["run_seconds"].get<double>()),
+            Format("%.2f %% of a core", cpu),
+            Format("spinning loop %.1f %%", spinCpu) + Format(" (1/%.0f)", cpu > 0.0 ? spinCpu / cpu : 0.0),
+            "under 1 %, under 1/100 of spinning", cpuMet, Format("%.2f %% of a core", cpu));
+  const auto lateness = [](const json& report) {
+    return Format("%.2f", report["late_median_ms"].get<double>()) +
+           Format(" / %.2f", report["late_p99_ms"].get<double>()) +
+           Format(" / %.2f ms", report["late_max_ms"].get<double>());
+  };
+  const double p99 = loop["late_p99_ms"].get<double>();
+  table.Row(Format("frame start after due, median / p99 / max (%.0f frames)", loop["frames_timed"].get<double>()),
+            lateness(loop), "spinning " + lateness(spin), "p99 within 2 ms", p99 <= 2.0, Format("p99 %.2f ms", p99));
+  const double firstFrame = loop.value("first_title_frame_ms", -1.0);
+  if (firstFrame < 0.0)
+    table.Missing("start-up to the first title frame shown");
+  else
+    table.Row("start-up to the first title frame shown", Format("%.0f ms", firstFrame), "", "within 150 ms",
+              firstFrame <= 150.0, Format("%.0f ms", firstFrame));
+  const double memory = loop.value("peak_memory_mb", 0.0);
+  table.Row("peak memory of the game", Format("%.1f MB", memory), "", "under 60 MB", memory < 60.0,
+            Format("%.1f MB", memory));
+}
+
+void SimRows(Table& table, const json& sim) {
+  const auto fps = MedianCounter(sim, "BM_Sim/play_no_trace", "frames/s");
+  const auto share = MedianCounter(sim, "BM_Sim/play_no_trace", "play share");
+  const auto traced = MedianCounter(sim, "BM_Sim/play_trace", "frames/s");
+  if (!fps || !share || !traced) {
+    table.Missing("gobbler-sim play");
+    return;
+  }
+  table.Row(Format("gobbler-sim on level 1, %.0f %% play frames", *share * 100.0), Format("%.0f frames/s", *fps),
+            Format("with the trace %.0f frames/s", *traced), "", std::nullopt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::cerr << "usage: bench_table FRAMES.json SIM.json LOOP.json SPIN.json\n";
+    return 2;
+  }
+  try {
+    const json frames = ReadJson(argv[1]);
+    const json sim = ReadJson(argv[2]);
+    const json loop = ReadJson(argv[3]);
+    const json spin = ReadJson(argv[4]);
+    Table table;
+    FrameRows(table, frames);
+    StretchRows(table, frames);
+    LoopRows(table, loop, spin);
+    SimRows(table, sim);
+    table.Print();
+  } catch (const std::exception& error) {
+    std::cerr << "bench_table: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Usage: bench/run.sh BUILD_DIR
+#
+# Every benchmark of `make bench` in one run, then one table of the results (bench_table):
+#   - frame_bench: a play frame composed at each screen size beside a memcpy of the frame, our
+#     StretchBlt beside SDL's; five repetitions in shuffled order, medians of processor time;
+#   - sim_bench: gobbler-sim's frames per second;
+#   - game_loop_bench in a real X window on a private Xvfb display, 10 s as the game runs and
+#     10 s spinning on the clock instead, one after the other: processor use, frame timing,
+#     start-up to the first title frame, peak memory.
+# Build it first (the Makefile's bench target does). Takes about two minutes.
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+bench_dir="$1/bench"
+for program in frame_bench sim_bench game_loop_bench bench_table; do
+  [ -x "$bench_dir/$program" ] || { echo "$0: no $bench_dir/$program; build the project first" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null || { echo "$0: Xvfb is missing (scripts/install-deps installs it)" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+google_bench() {
+  local name=$1
+  shift
+  echo "bench: $name" >&2
+  "$bench_dir/$name" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/$name.json" --benchmark_out_format=json \
+    "$@" >/dev/null 2>"$work/$name.err" || { cat "$work/$name.err" >&2; exit 1; }
+}
+google_bench frame_bench
+google_bench sim_bench --benchmark_filter='BM_Sim/play'
+
+# A display of its own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || { echo "$0: Xvfb did not start: $(cat "$work/xvfb.err")" >&2; exit 1; }
+
+game_loop() {
+  local report=$1
+  shift
+  echo "bench: game_loop_bench $* (10 s)" >&2
+  # The launch time, taken just before the program starts, counts its start-up.
+  DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy GOBBLER_BENCH_LAUNCH_NS=$(date +%s%N) \
+    timeout -s KILL 60 "$bench_dir/game_loop_bench" "$@" >"$work/$report" 2>"$work/$report.err" ||
+    { cat "$work/$report.err" >&2; exit 1; }
+}
+game_loop loop.json
+game_loop spin.json --spin
+
+"$bench_dir/bench_table" "$work/frame_bench.json" "$work/sim_bench.json" "$work/loop.json" "$work/spin.json"
