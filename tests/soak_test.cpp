@@ -1,11 +1,14 @@
 // Random play on every level we ship: gobbler-sim runs the game on seeded random keys and menu
-// commands, and after every frame the rules that must always hold are checked. A short run is
+// commands, with spells of a hero steered to the food so that levels get cleared, and after
+// every frame the rules that must always hold are checked. A short run is
 // part of the ordinary tests; GOBBLER_SOAK_FRAMES sets the frames per level for the long one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,10 +58,15 @@ std::vector<Message> Menus(std::initializer_list<MenuItem> items) {
   return menus;
 }
 
-// Everything the player can do but end the program.
+// Play alternates every kPhaseFrames frames between random arrow keys and a hero steered to the
+// nearest food, which clears levels now and then and so reaches the level's end.
+constexpr int kPhaseFrames = 1000;
+bool Steered(int frame) { return (frame / kPhaseFrames) % 2 == 1; }
+
+// Everything the player can do but end the program; arrow keys only in the random phases.
 std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
+  const Chance arrows = {3, Keys({KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down})};
   const Chance chances[] = {
-      {3, Keys({KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down})},
       {40, Keys({KeyCode::Enter})},
       {200, Keys({0, 27, 32, 65, 90, 112, 255})},
       {300, Menus({MenuItem::mnuEasy, MenuItem::mnuNormal, MenuItem::mnuHard})},
@@ -70,19 +78,54 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   std::mt19937_64 random(seed);
   const auto oneIn = [&random](int per) { return std::uniform_int_distribution<int>(0, per - 1)(random) == 0; };
   std::vector<sim::ScriptEvent> script;
+  const auto draw = [&](const Chance& chance, int frame) {
+    if (!oneIn(chance.per)) return;
+    const auto pick = std::uniform_int_distribution<std::size_t>(0, chance.messages.size() - 1)(random);
+    script.push_back({frame, chance.messages[pick], 0});
+  };
   bool paused = false;
   for (int frame = 0; frame < frames; ++frame) {
-    for (const Chance& chance : chances) {
-      if (!oneIn(chance.per)) continue;
-      const auto pick = std::uniform_int_distribution<std::size_t>(0, chance.messages.size() - 1)(random);
-      script.push_back({frame, chance.messages[pick], 0});
-    }
+    if (!Steered(frame)) draw(arrows, frame);
+    for (const Chance& chance : chances) draw(chance, frame);
     if (oneIn(paused ? kResumePer : kPausePer)) {
       script.push_back({frame, Message::Menu(MenuItem::mnuPause), 0});
       paused = !paused;
     }
   }
   return script;
+}
+
+// The arrow key of the hero's first step on a shortest way to a food, if one can be reached.
+std::optional<int> StepTowardFood(const frmGobbler& form) {
+  struct Step {
+    int dx, dy, key;
+  };
+  constexpr Step kSteps[] = {
+      {-1, 0, KeyCode::Left}, {0, -1, KeyCode::Up}, {1, 0, KeyCode::Right}, {0, 1, KeyCode::Down}};
+  const MazeGrid<Integer>& map = form.globals.gMap;
+  const int startX = form.Gobbler->pSrcX;
+  const int startY = form.Gobbler->pSrcY;
+  if (!InsideMaze(startX, startY)) return std::nullopt;
+  MazeGrid<int> firstKey{};  // 0: not reached yet
+  std::deque<std::pair<int, int>> frontier;
+  for (const Step& step : kSteps) {
+    const int x = startX + step.dx, y = startY + step.dy;
+    if (!HeroMayEnter(map, x, y) || firstKey[x][y] != 0) continue;
+    firstKey[x][y] = step.key;
+    frontier.emplace_back(x, y);
+  }
+  while (!frontier.empty()) {
+    const auto [x, y] = frontier.front();
+    frontier.pop_front();
+    if (form.Foods[x][y] == True && map[x][y] == 0) return firstKey[x][y];
+    for (const Step& step : kSteps) {
+      const int nx = x + step.dx, ny = y + step.dy;
+      if (!HeroMayEnter(map, nx, ny) || firstKey[nx][ny] != 0 || (nx == startX && ny == startY)) continue;
+      firstKey[nx][ny] = firstKey[x][y];
+      frontier.emplace_back(nx, ny);
+    }
+  }
+  return std::nullopt;
 }
 
 bool IsFlag(Integer value) { return value == True || value == False; }
@@ -173,7 +216,7 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
 
   Tally tally;
   bool wasInPlay = false;
-  const sim::FrameObserver check = [&](int frame, const frmGobbler& form, const HeadlessPlatform& platform) {
+  const sim::FrameObserver check = [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
     const auto fail = [&](const std::string& what) {
       throw RuleBroken{GetParam() + ", seed " + std::to_string(seed) + ", frame " + std::to_string(frame) + ": " +
                        what};
@@ -191,6 +234,8 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
       ++(cleared ? tally.levelsCleared : tally.deaths);
     }
     wasInPlay = form.bInPlay == True;
+    if (form.bInPlay == True && Steered(frame + 1))
+      if (const std::optional<int> key = StepTowardFood(form)) platform.PushKey(*key);
     if (form.bInPlay == True) ++tally.playFrames;
     if (form.globals.gbSuperMode == True) ++tally.superFrames;
   };
@@ -206,6 +251,7 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
             << " in super mode, " << tally.deaths << " deaths, " << tally.levelsCleared << " levels cleared\n";
   EXPECT_GT(tally.playFrames, frames / 2) << "random play hardly played";
   EXPECT_GT(tally.deaths, 0) << "random play never died";
+  EXPECT_GT(tally.levelsCleared, 0) << "play never cleared a level";
 }
 
 std::vector<std::string> ShippedLevels() {

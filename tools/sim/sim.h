@@ -88,8 +88,9 @@ void SavePng(const Surface& picture, const std::filesystem::path& file);
 std::filesystem::path PngPath(const std::filesystem::path& dir, int frame);
 
 // Called after each frame that ran to its end, once its trace line and picture are written,
-// before the frame's platform events are dropped.
-using FrameObserver = std::function<void(int frame, const frmGobbler& form, const HeadlessPlatform& platform)>;
+// before the frame's platform events are dropped. Input it queues on the platform is served in
+// the next frame, before that frame's script lines.
+using FrameObserver = std::function<void(int frame, const frmGobbler& form, HeadlessPlatform& platform)>;
 
 // Start-up, then options.frames frames with the script's messages served in their frames.
 // Writes a trace line per frame to `trace` (if given) and the pictures options.pngDir asks for.
