@@ -52,7 +52,7 @@ done
 game_loop() {
   local report=$1
   shift
-  echo "bench: game_loop_bench $* (10 s)" >&2
+  echo "bench: game_loop_bench${*:+ $*} (10 s)" >&2
   # The launch time, taken just before the program starts, counts its start-up.
   DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy GOBBLER_BENCH_LAUNCH_NS=$(date +%s%N) \
     timeout -s KILL 60 "$bench_dir/game_loop_bench" "$@" >"$work/$report" 2>"$work/$report.err" ||

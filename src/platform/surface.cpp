@@ -23,6 +23,33 @@ Span ClipSpan(long long start, long long length, long long limit) {
   return {std::max(start, 0LL), std::min(start + length, limit)};
 }
 
+// The nearest source position of destination positions at, at + 1, ... when `length`
+// destination units show `fromLength` source units from `from` on: from + floor((at - start) *
+// fromLength / length), stepped on without a division each.
+class SourceSteps {
+ public:
+  SourceSteps(long long at, long long start, long long from, long long fromLength, long long length)
+      : length_(length), whole_(fromLength / length), part_(fromLength % length) {
+    const long long scaled = (at - start) * fromLength;
+    value_ = from + scaled / length;
+    remainder_ = scaled % length;
+  }
+  long long Value() const { return value_; }
+  void Next() {
+    value_ += whole_;
+    remainder_ += part_;
+    if (remainder_ >= length_) {
+      remainder_ -= length_;
+      ++value_;
+    }
+  }
+
+ private:
+  long long length_, whole_, part_;
+  long long value_ = 0;
+  long long remainder_ = 0;
+};
+
 }  // namespace
 
 void BitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int srcX, int srcY, RasterOp op) {
@@ -61,16 +88,14 @@ void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, in
   // Only destination pixels inside dst whose source pixel lies inside src are touched. The
   // source column grows with the destination column, so the columns that qualify are one run.
   const Span rows = ClipSpan(y, h, dst.height);
-  const auto sourceOf = [](long long at, long long start, long long from, long long fromLength, long long length) {
-    return from + (at - start) * fromLength / length;
-  };
   std::vector<std::uint32_t> sourceColumns;  // for each destination column of the run
   sourceColumns.reserve(static_cast<std::size_t>(std::min<long long>(w, dst.width)));
   long long firstColumn = -1;
   {
     const Span cols = ClipSpan(x, w, dst.width);
-    for (long long col = cols.begin; col < cols.end; ++col) {
-      const long long sx = sourceOf(col, x, srcX, srcW, w);
+    SourceSteps source(cols.begin, x, srcX, srcW, w);
+    for (long long col = cols.begin; col < cols.end; ++col, source.Next()) {
+      const long long sx = source.Value();
       if (sx < 0) continue;
       if (sx >= src.width) break;
       if (firstColumn < 0) firstColumn = col;
@@ -85,8 +110,9 @@ void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, in
 
   long long previousSourceRow = -1;
   const std::uint32_t* previousOut = nullptr;
-  for (long long row = rows.begin; row < rows.end; ++row) {
-    const long long sy = sourceOf(row, y, srcY, srcH, h);
+  SourceSteps sourceRow(rows.begin, y, srcY, srcH, h);
+  for (long long row = rows.begin; row < rows.end; ++row, sourceRow.Next()) {
+    const long long sy = sourceRow.Value();
     if (sy < 0 || sy >= src.height) continue;
     std::uint32_t* out = &dst.pixels[static_cast<std::size_t>(row * dst.width + firstColumn)];
     if (op == RasterOp::SRCCOPY && sy == previousSourceRow && previousOut != nullptr) {
