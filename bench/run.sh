@@ -48,6 +48,9 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [ -s "$work/display" ] || { echo "$0: Xvfb did not start: $(cat "$work/xvfb.err")" >&2; exit 1; }
+# A server just started is still busy with itself for a moment, which would be counted against
+# the game's first timed frames.
+sleep 1
 
 game_loop() {
   local report=$1
