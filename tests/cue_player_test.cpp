@@ -339,6 +339,53 @@ TEST_F(CuePlayerTest, WithoutTheSoundsFolderEveryCueRingsTheAlert) {
   }
 }
 
+// After a quiet spell the device is closed, so that no audio thread runs for a silent game; the
+// next cue opens it again and plays whole. The clock is the caller's, so no time passes here.
+TEST_F(CuePlayerTest, RestsAfterAQuietSpellAndWakesForTheNextCue) {
+  constexpr double kFirstSeconds = 0.4;  // long enough to be still playing at the first calls
+  constexpr double kSecondSeconds = 0.15;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const std::string first = WriteLevel("first.wav", kFirstLevel, kFirstSeconds);
+  const std::string second = WriteLevel("second.wav", kSecondLevel, kSecondSeconds);
+  const auto count = [](const std::vector<int>& heard, std::int16_t level) {
+    return static_cast<std::size_t>(
+        std::count_if(heard.begin(), heard.end(), [level](int v) { return Near(v, level); }));
+  };
+
+  player_->Play(first, SND_ASYNC);
+  player_->Rest(0);
+  player_->Rest(CuePlayer::kQuietSpellMs);
+  EXPECT_FALSE(player_->Resting()) << "closed while a cue played";
+  ASSERT_TRUE(WaitFor([&](const std::vector<int>& heard) {
+    return count(heard, kFirstLevel) == Frames(kFirstSeconds);
+  })) << "the first cue never played whole: "
+      << Describe(Runs(Heard()));
+
+  const std::uint64_t quietFrom = 10000;
+  player_->Rest(quietFrom);
+  player_->Rest(quietFrom + CuePlayer::kQuietSpellMs - 1);
+  EXPECT_FALSE(player_->Resting()) << "closed before the spell was over";
+  player_->Rest(quietFrom + CuePlayer::kQuietSpellMs);
+  ASSERT_TRUE(player_->Resting());
+  EXPECT_NE(player_->Output(), nullptr) << "a resting device is still sound";
+  player_->Play("", SND_ASYNC | SND_LOOP);
+  EXPECT_TRUE(player_->Resting()) << "the stop call woke the device";
+
+  // The disk driver starts its file afresh when the device opens again.
+  player_->Play(second, SND_ASYNC);
+  EXPECT_FALSE(player_->Resting());
+  ASSERT_TRUE(WaitFor([&](const std::vector<int>& heard) { return count(heard, kSecondLevel) > 0; }))
+      << "the second cue never played";
+  const auto runs = Runs(HearOut(kSecondSeconds + 0.05));
+  EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const auto& run) { return run.first == 'B'; }), 1)
+      << Describe(runs);
+  for (const auto& [what, frames] : runs) {
+    if (what == 'B') {
+      EXPECT_EQ(frames, Frames(kSecondSeconds)) << "the second cue is not whole: " << Describe(runs);
+    }
+  }
+}
+
 // Without a sound device the game says so once and plays on in silence.
 TEST_F(CuePlayerTest, WithoutADeviceSaysSoOnceAndStaysSilent) {
   setenv("SDL_AUDIODRIVER", "nonexistent", 1);

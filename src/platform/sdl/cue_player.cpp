@@ -159,6 +159,7 @@ CuePlayer::CuePlayer() {
   device_ = SDL_OpenAudioDevice(
       nullptr, 0, &wanted, &output_,
       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  hasSound_ = device_ != 0;
   if (device_ == 0) {
     ReportNoSound();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -176,6 +177,19 @@ CuePlayer::CuePlayer() {
   SDL_PauseAudioDevice(device_, 0);
 }
 
+void CuePlayer::Rest(std::uint64_t nowMs) {
+  if (device_ == 0) return;
+  if (SDL_GetQueuedAudioSize(device_) > 0) {
+    quietSinceMs_.reset();
+    return;
+  }
+  if (!quietSinceMs_) quietSinceMs_ = nowMs;
+  if (nowMs - *quietSinceMs_ < kQuietSpellMs) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  quietSinceMs_.reset();
+}
+
 CuePlayer::~CuePlayer() {
   // The platform may have shut SDL down already; then there is nothing left to close.
   if (!audioStarted_ || SDL_WasInit(SDL_INIT_AUDIO) == 0) return;
@@ -184,7 +198,18 @@ CuePlayer::~CuePlayer() {
 }
 
 void CuePlayer::Play(const std::string& path, std::uint32_t /*flags*/) {
-  if (device_ == 0) return;
+  if (!hasSound_) return;
+  if (device_ == 0) {
+    if (path.empty()) return;  // resting is silent already
+    // Woken in the format the cues were converted to; SDL converts if the device now differs.
+    SDL_AudioSpec wanted = output_;
+    wanted.callback = nullptr;
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device_ == 0) return;  // gone for now: this cue is silent, the next one tries again
+    SDL_PauseAudioDevice(device_, 0);
+  }
+  quietSinceMs_.reset();
   if (path.empty()) {
     Start(Samples());
     return;

@@ -1,6 +1,8 @@
 // The SDL platform's sound: plays one cue at a time on the default audio device. A cue is a WAV
 // file, decoded and converted to the device's format on its first play and kept for the next.
 // Without a sound device the game runs silent; that is said once on stderr and never stops it.
+// An open device keeps SDL's audio thread feeding it silence many times a second, so after a
+// quiet spell the device is closed, and opened again, in the same format, for the next cue.
 #pragma once
 
 #include <SDL.h>
@@ -25,8 +27,15 @@ class CuePlayer {
   // asynchronous and plays once.
   void Play(const std::string& path, std::uint32_t flags);
 
+  // Called now and then with a millisecond clock: closes the device once nothing has played
+  // for kQuietSpellMs.
+  void Rest(std::uint64_t nowMs);
+  static constexpr std::uint64_t kQuietSpellMs = 3000;
+
   // The format the device plays, or nullptr when the game has no sound.
-  const SDL_AudioSpec* Output() const { return device_ != 0 ? &output_ : nullptr; }
+  const SDL_AudioSpec* Output() const { return hasSound_ ? &output_ : nullptr; }
+  // True while the device is closed after a quiet spell.
+  bool Resting() const { return hasSound_ && device_ == 0; }
 
  private:
   using Samples = std::vector<Uint8>;  // in the device's format, ready to queue
@@ -37,8 +46,10 @@ class CuePlayer {
   void Start(const Samples& samples);
 
   bool audioStarted_ = false;  // this player holds SDL's audio subsystem
-  SDL_AudioDeviceID device_ = 0;
+  bool hasSound_ = false;      // a device was opened, and output_ is its format
+  SDL_AudioDeviceID device_ = 0;  // 0 while resting or without sound
   SDL_AudioSpec output_{};
+  std::optional<std::uint64_t> quietSinceMs_;  // when the device was last seen with nothing to play
   Samples alert_;
   std::map<std::string, std::optional<Samples>, std::less<>> cache_;  // nullopt: play the alert
 };

@@ -25,6 +25,7 @@ constexpr int kFrameHeight = 48;
 constexpr int kUiFrameMs = 16;
 // Longest sleep in a message box with nothing to draw; only a safety net, input wakes it.
 constexpr int kIdleWakeMs = 500;
+constexpr int kSoundRestHeadroomMs = 100;  // time left in a wait that may close the sound device
 constexpr const char* kTitle = "Gobbler";
 // The left stick counts as an arrow key once pushed past half way, and rests again under a
 // quarter: a stick wobbling about one mark sends nothing new.
@@ -234,6 +235,11 @@ void SdlPlatform::HoldUntil(std::uint64_t deadline) {
   // Input that arrives is only queued: the game serves it when its next frame is due, so
   // there is nothing to gain by returning before the time is up.
   Paint();
+  // Closing a quiet sound device waits for its thread, some tens of milliseconds: only where
+  // the wait is long enough to hide it.
+  const std::uint64_t start = SDL_GetPerformanceCounter();
+  if (deadline > start && CeilMilliseconds(deadline - start, counterFrequency_) >= kSoundRestHeadroomMs)
+    cues_.Rest(SDL_GetTicks64());
   for (;;) {
     const std::uint64_t now = SDL_GetPerformanceCounter();
     if (now >= deadline) return;
