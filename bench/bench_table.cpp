@@ -21,6 +21,15 @@ json ReadJson(const char* path) {
   return json::parse(file);
 }
 
+// The median entry of a benchmark's repetitions, or nullptr.
+const json* FindMedian(const json& results, const std::string& name) {
+  const auto benchmarks = results.find("benchmarks");
+  if (benchmarks == results.end() || !benchmarks->is_array()) return nullptr;
+  for (const json& entry : *benchmarks)
+    if (entry.value("run_name", "") == name && entry.value("aggregate_name", "") == "median") return &entry;
+  return nullptr;
+}
+
 // A benchmark's median processor time in microseconds, and its label.
 struct Timing {
   double us = 0.0;
@@ -28,20 +37,17 @@ struct Timing {
 };
 
 std::optional<Timing> Median(const json& results, const std::string& name) {
-  for (const json& entry : results.value("benchmarks", json::array())) {
-    if (entry.value("run_name", "") != name || entry.value("aggregate_name", "") != "median") continue;
-    const std::string unit = entry.value("time_unit", "ns");
-    const double perUnit = unit == "ns" ? 1e-3 : unit == "us" ? 1.0 : unit == "ms" ? 1e3 : 1e6;
-    return Timing{entry.value("cpu_time", 0.0) * perUnit, entry.value("label", "")};
-  }
-  return std::nullopt;
+  const json* entry = FindMedian(results, name);
+  if (entry == nullptr) return std::nullopt;
+  const std::string unit = entry->value("time_unit", "ns");
+  const double perUnit = unit == "ns" ? 1e-3 : unit == "us" ? 1.0 : unit == "ms" ? 1e3 : 1e6;
+  return Timing{entry->value("cpu_time", 0.0) * perUnit, entry->value("label", "")};
 }
 
 std::optional<double> MedianCounter(const json& results, const std::string& name, const std::string& counter) {
-  for (const json& entry : results.value("benchmarks", json::array()))
-    if (entry.value("run_name", "") == name && entry.value("aggregate_name", "") == "median" && entry.contains(counter))
-      return entry[counter].get<double>();
-  return std::nullopt;
+  const json* entry = FindMedian(results, name);
+  if (entry == nullptr || !entry->contains(counter)) return std::nullopt;
+  return (*entry)[counter].get<double>();
 }
 
 class Table {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/directions.h"
 #include "fixtures.h"
 #include "sim.h"
 
@@ -97,31 +98,26 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
 
 // The arrow key of the hero's first step on a shortest way to a food, if one can be reached.
 std::optional<int> StepTowardFood(const frmGobbler& form) {
-  struct Step {
-    int dx, dy, key;
-  };
-  constexpr Step kSteps[] = {
-      {-1, 0, KeyCode::Left}, {0, -1, KeyCode::Up}, {1, 0, KeyCode::Right}, {0, 1, KeyCode::Down}};
+  constexpr int kKeyOfHeading[] = {KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down};
+  constexpr int kUnreached = -2;
+  constexpr int kStart = -1;
   const MazeGrid<Integer>& map = form.globals.gMap;
   const int startX = form.Gobbler->pSrcX;
   const int startY = form.Gobbler->pSrcY;
   if (!InsideMaze(startX, startY)) return std::nullopt;
-  MazeGrid<int> firstKey{};  // 0: not reached yet
-  std::deque<std::pair<int, int>> frontier;
-  for (const Step& step : kSteps) {
-    const int x = startX + step.dx, y = startY + step.dy;
-    if (!HeroMayEnter(map, x, y) || firstKey[x][y] != 0) continue;
-    firstKey[x][y] = step.key;
-    frontier.emplace_back(x, y);
-  }
+  MazeGrid<int> firstHeading;  // of the way that reached each cell first
+  for (auto& column : firstHeading) column.fill(kUnreached);
+  firstHeading[startX][startY] = kStart;
+  std::deque<std::pair<int, int>> frontier = {{startX, startY}};
   while (!frontier.empty()) {
     const auto [x, y] = frontier.front();
     frontier.pop_front();
-    if (form.Foods[x][y] == True && map[x][y] == 0) return firstKey[x][y];
-    for (const Step& step : kSteps) {
-      const int nx = x + step.dx, ny = y + step.dy;
-      if (!HeroMayEnter(map, nx, ny) || firstKey[nx][ny] != 0 || (nx == startX && ny == startY)) continue;
-      firstKey[nx][ny] = firstKey[x][y];
+    const int heading = firstHeading[x][y];
+    if (heading != kStart && form.Foods[x][y] == True && map[x][y] == 0) return kKeyOfHeading[heading];
+    for (int next = 0; next < 4; ++next) {
+      const int nx = x + kDirections[next].dx, ny = y + kDirections[next].dy;
+      if (!HeroMayEnter(map, nx, ny) || firstHeading[nx][ny] != kUnreached) continue;
+      firstHeading[nx][ny] = heading == kStart ? next : heading;
       frontier.emplace_back(nx, ny);
     }
   }

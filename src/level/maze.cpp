@@ -100,18 +100,14 @@ void frmGobbler::Draw_Foods() {
 }
 
 void frmGobbler::Draw_MazeLayer() {
-  const bool unchanged = mazeLayer_ && mazeLayer_->map == globals.gMap && mazeLayer_->foods == Foods &&
-                         mazeLayer_->specialFoods == SpecialFoods && mazeLayer_->tiles == Tiles &&
-                         mazeLayer_->sheet == Bmps.pixels.data() && mazeLayer_->sheetSize == Bmps.pixels.size() &&
-                         mazeLayer_->backColor == picBG.backColor && mazeLayer_->picture.width == picBG.width &&
-                         mazeLayer_->picture.height == picBG.height;
-  if (unchanged) {
+  MazeLayer::Inputs inputs{globals.gMap,       Foods,           SpecialFoods, Tiles,       Bmps.pixels.data(),
+                           Bmps.pixels.size(), picBG.backColor, picBG.width,  picBG.height};
+  if (mazeLayer_ && mazeLayer_->drawnFrom == inputs) {
     std::copy(mazeLayer_->picture.pixels.begin(), mazeLayer_->picture.pixels.end(), picBG.pixels.begin());
     return;
   }
   Clear(picBG);
   Draw_Maze();
   Draw_Foods();
-  mazeLayer_ = MazeLayer{
-      picBG, globals.gMap, Foods, SpecialFoods, Tiles, Bmps.pixels.data(), Bmps.pixels.size(), picBG.backColor};
+  mazeLayer_ = MazeLayer{picBG, std::move(inputs)};
 }

@@ -105,8 +105,6 @@ void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, in
   if (sourceColumns.empty()) return;
   const std::size_t count = sourceColumns.size();
   const std::uint32_t* columns = sourceColumns.data();
-  // Shrinking by a whole number (1:2) takes every stride-th column: no table to read.
-  const std::size_t stride = srcW % w == 0 ? static_cast<std::size_t>(srcW / w) : 0;
 
   long long previousSourceRow = -1;
   const std::uint32_t* previousOut = nullptr;
@@ -119,10 +117,7 @@ void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, in
       std::memcpy(out, previousOut, count * sizeof(std::uint32_t));  // enlarging repeats the row just written
     } else {
       const std::uint32_t* in = &src.pixels[static_cast<std::size_t>(sy * src.width)];
-      if (op == RasterOp::SRCCOPY && stride > 0) {
-        const std::uint32_t* from = in + columns[0];
-        for (std::size_t i = 0; i < count; ++i) out[i] = from[i * stride];
-      } else if (op == RasterOp::SRCCOPY) {
+      if (op == RasterOp::SRCCOPY) {
         for (std::size_t i = 0; i < count; ++i) out[i] = in[columns[i]];
       } else {
         for (std::size_t i = 0; i < count; ++i) out[i] |= in[columns[i]];

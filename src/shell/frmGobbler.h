@@ -148,14 +148,20 @@ class frmGobbler {
 
   // The back buffer with the maze and foods alone, and what it was drawn from.
   struct MazeLayer {
+    struct Inputs {
+      MazeGrid<Integer> map;
+      MazeGrid<Integer> foods;
+      std::vector<CellXY> specialFoods;
+      std::array<CTilesAndFoods, kTileCount> tiles;
+      const std::uint32_t* sheet;  // the sprite sheet, known by its buffer: nothing draws on it
+      std::size_t sheetSize;
+      std::uint32_t backColor;
+      int width;
+      int height;
+      bool operator==(const Inputs&) const = default;
+    };
     Surface picture;
-    MazeGrid<Integer> map{};
-    MazeGrid<Integer> foods{};
-    std::vector<CellXY> specialFoods;
-    std::array<CTilesAndFoods, kTileCount> tiles{};
-    const std::uint32_t* sheet = nullptr;  // the sprite sheet, known by its buffer: nothing draws on it
-    std::size_t sheetSize = 0;
-    std::uint32_t backColor = 0;
+    Inputs drawnFrom;
   };
   std::optional<MazeLayer> mazeLayer_;
 

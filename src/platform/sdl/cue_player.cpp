@@ -159,7 +159,6 @@ CuePlayer::CuePlayer() {
   device_ = SDL_OpenAudioDevice(
       nullptr, 0, &wanted, &output_,
       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  hasSound_ = device_ != 0;
   if (device_ == 0) {
     ReportNoSound();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -198,7 +197,7 @@ CuePlayer::~CuePlayer() {
 }
 
 void CuePlayer::Play(const std::string& path, std::uint32_t /*flags*/) {
-  if (!hasSound_) return;
+  if (!audioStarted_) return;
   if (device_ == 0) {
     if (path.empty()) return;  // resting is silent already
     // Woken in the format the cues were converted to; SDL converts if the device now differs.

@@ -33,9 +33,9 @@ class CuePlayer {
   static constexpr std::uint64_t kQuietSpellMs = 3000;
 
   // The format the device plays, or nullptr when the game has no sound.
-  const SDL_AudioSpec* Output() const { return hasSound_ ? &output_ : nullptr; }
+  const SDL_AudioSpec* Output() const { return audioStarted_ ? &output_ : nullptr; }
   // True while the device is closed after a quiet spell.
-  bool Resting() const { return hasSound_ && device_ == 0; }
+  bool Resting() const { return audioStarted_ && device_ == 0; }
 
  private:
   using Samples = std::vector<Uint8>;  // in the device's format, ready to queue
@@ -45,8 +45,7 @@ class CuePlayer {
   std::optional<Samples> Load(const std::string& path) const;
   void Start(const Samples& samples);
 
-  bool audioStarted_ = false;  // this player holds SDL's audio subsystem
-  bool hasSound_ = false;      // a device was opened, and output_ is its format
+  bool audioStarted_ = false;     // SDL's audio subsystem is this player's, and output_ the format of its device
   SDL_AudioDeviceID device_ = 0;  // 0 while resting or without sound
   SDL_AudioSpec output_{};
   std::optional<std::uint64_t> quietSinceMs_;  // when the device was last seen with nothing to play
