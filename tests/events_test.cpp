@@ -179,8 +179,9 @@ TEST(SuperMode, ASecondSpecialFoodStartsAFullPeriodAgain) {
   EXPECT_EQ(game.form->globals.gbSuperMode, False);
 }
 
-TEST(SuperMode, ItsEndRecolorsTheFirstThreeGhostsThatExist) {
-  for (int ghosts : {1, 2, 3, 5}) {
+TEST(SuperMode, ItsEndGivesGhostZeroItsColourAndEveryOtherGhostThePensColour) {
+  // No ghost that can kill keeps the frightened colour, however many the level has.
+  for (int ghosts : {1, 2, 3, 4, 6}) {
     PlayingGame game;
     for (Integer i = 0; i < ghosts; ++i) game.GhostAt(i, 8 + i, 7, 1);
     game.form->Ghosts.resize(static_cast<std::size_t>(ghosts));
@@ -188,11 +189,14 @@ TEST(SuperMode, ItsEndRecolorsTheFirstThreeGhostsThatExist) {
     game.form->Eat_SpecialFood();
     game.form->Ghost(0).ghAlive = False;  // one of them waits in the pen: recoloured too
     game.form->End_SuperMode();
-    const std::vector<Integer> expected = {0, 4, 4, 2, 2};
+    const std::vector<Integer> expected = {0, 4, 4, 4, 4, 4};
     ASSERT_EQ(game.form->Ghosts.size(), static_cast<std::size_t>(ghosts)) << "no ghost made up";
     for (int i = 0; i < ghosts; ++i)
       EXPECT_EQ(game.form->Ghosts[static_cast<std::size_t>(i)].ghColorPointer, expected[static_cast<std::size_t>(i)])
           << ghosts << " ghosts, ghost " << i;
+    EXPECT_EQ(game.form->SuperTimer, 0);
+    EXPECT_EQ(game.form->globals.gbSuperMode, False);
+    EXPECT_EQ(game.form->Hero().pbSuperGobbler, False);
   }
 }
 

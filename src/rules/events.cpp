@@ -11,8 +11,10 @@ constexpr Integer kReleaseWait = 100;
 
 constexpr Integer kGhostPoints = 20;
 constexpr Integer kFrightenedColor = 2;
-// The colours ghosts 0, 1 and 2 take when super mode ends.
-constexpr std::array<Integer, 3> kColorsAfterSuperMode = {0, 4, 4};
+// The colours ghosts take when super mode ends: ghost 0 its own, every other the pen's colour,
+// so that no ghost that can kill still looks frightened.
+constexpr Integer kFirstGhostColorAfterSuperMode = 0;
+constexpr Integer kOtherGhostsColorAfterSuperMode = 4;
 
 // The death scene: each picture is held this long.
 constexpr std::array<std::uint32_t, 3> kDeathPictureMs = {800, 800, 1000};
@@ -72,9 +74,10 @@ void frmGobbler::Eat_SpecialFood() {
 void frmGobbler::End_SuperMode() {
   Hero().pbSuperGobbler = False;
   globals.gbSuperMode = False;
-  // Ghosts 2, 1 and 0 take fixed colours, as far as the level has them.
-  for (int i = static_cast<int>(kColorsAfterSuperMode.size()) - 1; i >= 0; --i)
-    if (i <= globals.gLastGhost) Ghost(static_cast<Integer>(i)).ghColorPointer = kColorsAfterSuperMode[static_cast<std::size_t>(i)];
+  // Every ghost the level has takes a fixed colour, from the last down to ghost 0; ghosts in the
+  // pen too.
+  for (Integer i = globals.gLastGhost; i >= 0; --i)
+    Ghost(i).ghColorPointer = i == 0 ? kFirstGhostColorAfterSuperMode : kOtherGhostsColorAfterSuperMode;
   SuperTimer = 0;
 }
 

@@ -76,7 +76,7 @@ class frmGobbler {
   void Check_Collisions();
   // A special food: super mode for 50 passes, every ghost frightened.
   void Eat_SpecialFood();
-  // Super mode's end: the hero vulnerable, the ghosts at full speed, ghosts 0 to 2 recoloured.
+  // Super mode's end: the hero vulnerable, the ghosts at full speed and in their colours again.
   void End_SuperMode();
   // The super hero eats ghost i: 20 points, the ghost back in the pen.
   void Eat_Ghost(const Integer& i);
