@@ -194,16 +194,4 @@ TEST(Keys, ArrowsSteerTheHeroOnlyInPlay) {
   }
 }
 
-TEST(Menus, NormalAndHardDoNothing) {
-  HeadlessGame game;
-  game.StartUp();
-  game.RunFrames(1);
-  game.platform->events.clear();
-  game.platform->PushMenu(MenuItem::mnuNormal);
-  game.platform->PushMenu(MenuItem::mnuHard);
-  game.RunFrames(1);
-  EXPECT_EQ(game.form->bInPlay, False);
-  EXPECT_TRUE(game.platform->events.empty());
-}
-
 }  // namespace

@@ -223,8 +223,13 @@ struct GhostRun {
     ghost.ghScreenY = static_cast<Integer>(10 * y);
     ghost.ghDirection = heading;
     ghost.ghFrame = 1;
+    ghost.ghAlive = True;
   }
   void Step(Integer super = False) { ghost.Move_Ghost(map, super, platform); }
+  // A step of a hunter, with the hero on (x, y).
+  void Hunt(int x, int y, Integer super = False) {
+    ghost.Move_Ghost(map, super, platform, CellXY{static_cast<Integer>(x), static_cast<Integer>(y)});
+  }
 };
 
 TEST(MoveGhost, RunsStraightOnPastSideOpenings) {
@@ -335,6 +340,71 @@ TEST(MoveGhost, OutsideTheMazeCountsAsClosed) {
   run.Step();
   EXPECT_EQ(run.ghost.ghSrcX, 20);
   EXPECT_EQ(run.ghost.ghSpeedX, 0);
+}
+
+TEST(MoveGhost, AHunterOnItsCellTurnsTowardsTheHeroAndNeverBackWhileItHasAChoice) {
+  struct Case {
+    const char* name;
+    Integer heading;  // before the step
+    int heroX, heroY;
+    Integer super;
+    int glidedPixels;  // how far past its cell the ghost's picture stands
+    Integer alive;
+    Integer expectedHeading;
+    int expectedX, expectedY;  // its cell after the step
+  };
+  // A cross of corridors through (10, 9): rows 9 and columns 10 open from 4 to 16.
+  const Case cases[] = {
+      {"hero ahead", 1, 16, 9, False, 0, True, 1, 11, 9},
+      {"hero above", 1, 10, 3, False, 0, True, 2, 10, 8},
+      {"hero below", 1, 10, 15, False, 0, True, 3, 10, 10},
+      {"hero behind: back is left out, right and up and down tie, the lowest code wins", 1, 4, 9, False, 0, True, 1,
+       11, 9},
+      {"hero behind a ghost heading up: left, right and up tie", 2, 10, 15, False, 0, True, 0, 9, 9},
+      {"super mode: no hunt, straight on by two pixels", 1, 10, 3, True, 0, True, 1, 10, 9},
+      {"gliding after super mode: no hunt, onto the next cell", 1, 10, 3, False, 4, True, 1, 11, 9},
+      {"an eaten ghost does not hunt", 1, 10, 3, False, 0, False, 1, 11, 9},
+  };
+  for (const Case& c : cases) {
+    GhostRun run;
+    run.OpenRow(9, 4, 16);
+    for (int y = 4; y <= 16; ++y) run.Open(10, y);
+    run.Place(10, 9, c.heading);
+    run.ghost.ghScreenX = static_cast<Integer>(run.ghost.ghScreenX + c.glidedPixels);
+    run.ghost.ghAlive = c.alive;
+    run.Hunt(c.heroX, c.heroY, c.super);
+    EXPECT_EQ(run.ghost.ghDirection, c.expectedHeading) << c.name;
+    EXPECT_EQ(run.ghost.ghSrcX, c.expectedX) << c.name;
+    EXPECT_EQ(run.ghost.ghSrcY, c.expectedY) << c.name;
+  }
+}
+
+TEST(MoveGhost, AHunterTurnsBackOnlyAtADeadEndAndKeepsItsHeadingWhenShutIn) {
+  GhostRun deadEnd;
+  deadEnd.OpenRow(5, 2, 8);
+  deadEnd.Place(8, 5, 1);
+  deadEnd.Hunt(20, 5);  // the hero lies ahead, beyond the wall
+  EXPECT_EQ(deadEnd.ghost.ghDirection, 0);
+  EXPECT_EQ(deadEnd.ghost.ghSrcX, 7);
+
+  GhostRun shutIn;
+  shutIn.Open(8, 5);
+  shutIn.Place(8, 5, 3);
+  shutIn.Hunt(1, 1);
+  EXPECT_EQ(shutIn.ghost.ghSrcX, 8) << "nowhere to go: it stands";
+  EXPECT_EQ(shutIn.ghost.ghSrcY, 5);
+  EXPECT_EQ(shutIn.ghost.ghSpeedX, 0);
+  EXPECT_EQ(shutIn.ghost.ghSpeedY, 0);
+}
+
+TEST(MoveGhost, AHunterCrossesTheGateLikeAPath) {
+  GhostRun run;
+  run.OpenRow(9, 8, 12);
+  run.Open(10, 8, SpriteSheet::kGateTile);
+  run.Place(10, 9, 1);
+  run.Hunt(10, 2);
+  EXPECT_EQ(run.ghost.ghDirection, 2);
+  EXPECT_EQ(run.ghost.ghSrcY, 8);
 }
 
 TEST(RandomDirection, DrawsEachHeadingAboutAQuarterOfTheTimeWithinOneClockReading) {

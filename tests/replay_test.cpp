@@ -15,8 +15,16 @@
 
 namespace {
 
-constexpr int kFrames = 160;
-constexpr std::uint64_t kSeed = 7;
+// A kept game: its input script and expected trace in tests/replays, NAME.input and NAME.trace.
+struct KeptGame {
+  const char* name;
+  std::uint64_t seed;
+  int frames;
+};
+const KeptGame kKeptGames[] = {
+    {"game1", 7, 160},  // Easy: a special food, a ghost eaten, caught in the end
+    {"hard1", 11, 160}, // Hard: hunting ghosts, a special food, short super mode and pen wait
+};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -25,15 +33,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The trace of the replay game, run in a program folder of its own with the game's sprite sheet.
-std::string RunReplay(const TempProgramFolder& folder) {
+// The trace of a kept game, run in a program folder of its own with the game's sprite sheet.
+std::string RunReplay(const TempProgramFolder& folder, const KeptGame& game) {
   sim::Options options;
   options.dataDir = folder.Path().string();
-  options.seed = kSeed;
-  options.frames = kFrames;
-  std::ifstream script(std::filesystem::path(GOBBLER_REPLAY_DIR) / "game1.input");
+  options.seed = game.seed;
+  options.frames = game.frames;
+  const std::string input = std::string(game.name) + ".input";
+  std::ifstream script(std::filesystem::path(GOBBLER_REPLAY_DIR) / input);
   std::ostringstream trace;
-  EXPECT_EQ(sim::RunGame(options, sim::ParseInput(script, "game1.input"), &trace), 0);
+  EXPECT_EQ(sim::RunGame(options, sim::ParseInput(script, input), &trace), 0);
   return trace.str();
 }
 
@@ -56,16 +65,20 @@ TEST(Replay, AScriptedGameRepeatsItsTraceExactly) {
   std::filesystem::copy_file(std::filesystem::path(GOBBLER_REPLAY_DIR) / "level1.gob",
                              folder.Path() / "leveldata" / "level1.gob");
 
-  const std::string first = RunReplay(folder);
-  const std::string second = RunReplay(folder);
-  EXPECT_EQ(FirstDifference(first, second), "") << "two runs of one seed and script";
+  for (const KeptGame& game : kKeptGames) {
+    SCOPED_TRACE(game.name);
+    const std::string first = RunReplay(folder, game);
+    const std::string second = RunReplay(folder, game);
+    EXPECT_EQ(FirstDifference(first, second), "") << "two runs of one seed and script";
 
-  const std::filesystem::path expectedFile = std::filesystem::path(GOBBLER_REPLAY_DIR) / "game1.trace";
-  if (std::getenv("GOBBLER_UPDATE_REPLAYS") != nullptr) std::ofstream(expectedFile, std::ios::binary) << first;
-  std::ifstream in(expectedFile, std::ios::binary);
-  ASSERT_TRUE(in) << "no expected trace " << expectedFile << "; write it with GOBBLER_UPDATE_REPLAYS=1";
-  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(FirstDifference(expected, first), "");
+    const std::filesystem::path expectedFile =
+        std::filesystem::path(GOBBLER_REPLAY_DIR) / (std::string(game.name) + ".trace");
+    if (std::getenv("GOBBLER_UPDATE_REPLAYS") != nullptr) std::ofstream(expectedFile, std::ios::binary) << first;
+    std::ifstream in(expectedFile, std::ios::binary);
+    ASSERT_TRUE(in) << "no expected trace " << expectedFile << "; write it with GOBBLER_UPDATE_REPLAYS=1";
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(FirstDifference(expected, first), "");
+  }
 }
 
 }  // namespace

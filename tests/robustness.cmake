@@ -1,7 +1,7 @@
 # Random play on every shipped level, checked after every frame (label behaviour): a short run
 # here; `make soak` runs a million frames per level under the sanitizers.
 add_executable(soak_test ${CMAKE_CURRENT_LIST_DIR}/soak_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fixtures.cpp)
-target_link_libraries(soak_test PRIVATE gobbler_sim_lib GTest::gtest_main gobbler_warnings)
+target_link_libraries(soak_test PRIVATE gobbler_sim_lib gobbler_autopilot GTest::gtest_main gobbler_warnings)
 target_include_directories(soak_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(soak_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PROGRAM_DIR}"
                                              GOBBLER_LEVEL_DIR="${PROJECT_SOURCE_DIR}/data/leveldata")

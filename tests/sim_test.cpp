@@ -86,7 +86,7 @@ bool NewGameStartsAGame() {
 
 const char* const kTopKeys[] = {"frame",      "bInPlay",      "bPaused",       "bSoundOn",   "gLevel",
                                 "gFoodsLeft", "gScreenWidth", "gScreenHeight", "SuperTimer", "gbSuperMode",
-                                "Gobbler",    "Ghosts",       "Foods",         "events"};
+                                "Difficulty", "Gobbler",    "Ghosts",       "Foods",         "events"};
 
 constexpr std::pair<const char*, Integer CGobbler::*> kHeroFields[] = {
     {"pSrcX", &CGobbler::pSrcX},           {"pSrcY", &CGobbler::pSrcY},
@@ -123,6 +123,7 @@ TEST(SimTrace, EveryLineCarriesTheKeysInOrderWithTheirTypes) {
       EXPECT_TRUE(line[flag] == True || line[flag] == False) << flag << " is a flag, -1 or 0";
     for (const char* number : {"gLevel", "gFoodsLeft", "gScreenWidth", "gScreenHeight", "SuperTimer"})
       EXPECT_TRUE(line[number].is_number_integer()) << number;
+    EXPECT_EQ(line["Difficulty"], 0) << "Easy until another is chosen";
     EXPECT_TRUE(line["Gobbler"].is_null()) << "no hero before the first game";
     EXPECT_EQ(line["Ghosts"], Json::array()) << "no ghost before the first level";
     ASSERT_TRUE(line["Foods"].is_array());

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "actors/directions.h"
+#include "autopilot.h"
 #include "fixtures.h"
 #include "sim.h"
 
@@ -63,6 +63,7 @@ std::vector<Message> Menus(std::initializer_list<MenuItem> items) {
 // nearest food, which clears levels now and then and so reaches the level's end.
 constexpr int kPhaseFrames = 1000;
 bool Steered(int frame) { return (frame / kPhaseFrames) % 2 == 1; }
+constexpr int kDifficultyFrames = 2 * kPhaseFrames;  // a random phase, then a steered one
 
 // Everything the player can do but end the program; arrow keys only in the random phases.
 std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
@@ -70,10 +71,10 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   const Chance chances[] = {
       {40, Keys({KeyCode::Enter})},
       {200, Keys({0, 27, 32, 65, 90, 112, 255})},
-      {300, Menus({MenuItem::mnuEasy, MenuItem::mnuNormal, MenuItem::mnuHard})},
       {400, Menus({MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne})},
       {400, Menus({MenuItem::mnuSoundOn, MenuItem::mnuSoundOff})},
   };
+  constexpr int kNewGamePer = 300;
   constexpr int kPausePer = 500;  // pauses
   constexpr int kResumePer = 10;  // resumes, once paused
   std::mt19937_64 random(seed);
@@ -86,6 +87,10 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   };
   bool paused = false;
   for (int frame = 0; frame < frames; ++frame) {
+    // Every other phase starts a game at the next difficulty in turn, so that each is played at
+    // random and steered, and now and then a game starts again.
+    const MenuItem newGame = kDifficulties[static_cast<std::size_t>(frame / kDifficultyFrames) % kDifficulties.size()].item;
+    if (frame % kDifficultyFrames == 0 || oneIn(kNewGamePer)) script.push_back({frame, Message::Menu(newGame), 0});
     if (!Steered(frame)) draw(arrows, frame);
     for (const Chance& chance : chances) draw(chance, frame);
     if (oneIn(paused ? kResumePer : kPausePer)) {
@@ -94,34 +99,6 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
     }
   }
   return script;
-}
-
-// The arrow key of the hero's first step on a shortest way to a food, if one can be reached.
-std::optional<int> StepTowardFood(const frmGobbler& form) {
-  constexpr int kKeyOfHeading[] = {KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down};
-  constexpr int kUnreached = -2;
-  constexpr int kStart = -1;
-  const MazeGrid<Integer>& map = form.globals.gMap;
-  const int startX = form.Gobbler->pSrcX;
-  const int startY = form.Gobbler->pSrcY;
-  if (!InsideMaze(startX, startY)) return std::nullopt;
-  MazeGrid<int> firstHeading;  // of the way that reached each cell first
-  for (auto& column : firstHeading) column.fill(kUnreached);
-  firstHeading[startX][startY] = kStart;
-  std::deque<std::pair<int, int>> frontier = {{startX, startY}};
-  while (!frontier.empty()) {
-    const auto [x, y] = frontier.front();
-    frontier.pop_front();
-    const int heading = firstHeading[x][y];
-    if (heading != kStart && form.Foods[x][y] == True && map[x][y] == 0) return kKeyOfHeading[heading];
-    for (int next = 0; next < 4; ++next) {
-      const int nx = x + kDirections[next].dx, ny = y + kDirections[next].dy;
-      if (!HeroMayEnter(map, nx, ny) || firstHeading[nx][ny] != kUnreached) continue;
-      firstHeading[nx][ny] = heading == kStart ? next : heading;
-      frontier.emplace_back(nx, ny);
-    }
-  }
-  return std::nullopt;
 }
 
 bool IsFlag(Integer value) { return value == True || value == False; }
@@ -179,6 +156,7 @@ std::string BrokenRule(const frmGobbler& form) {
 // What a run went through, to show that random play reaches the parts that matter.
 struct Tally {
   int playFrames = 0;
+  std::array<int, kDifficulties.size()> playFramesAt{};  // by difficulty
   int superFrames = 0;
   int deaths = 0;
   int levelsCleared = 0;
@@ -231,8 +209,11 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
     }
     wasInPlay = form.bInPlay == True;
     if (form.bInPlay == True && Steered(frame + 1))
-      if (const std::optional<int> key = StepTowardFood(form)) platform.PushKey(*key);
-    if (form.bInPlay == True) ++tally.playFrames;
+      if (const std::optional<int> key = sim::AutopilotKey(form, true)) platform.PushKey(*key);
+    if (form.bInPlay == True) {
+      ++tally.playFrames;
+      ++tally.playFramesAt[static_cast<std::size_t>(form.Difficulty)];
+    }
     if (form.globals.gbSuperMode == True) ++tally.superFrames;
   };
 
@@ -243,9 +224,16 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
     FAIL() << broken.what;
   }
   EXPECT_EQ(exitCode, 0) << "the game ended itself";
-  std::cout << GetParam() << ": " << frames << " frames, " << tally.playFrames << " in play, " << tally.superFrames
+  std::cout << GetParam() << ": " << frames << " frames, " << tally.playFrames << " in play (Easy "
+            << tally.playFramesAt[0] << ", Normal " << tally.playFramesAt[1] << ", Hard " << tally.playFramesAt[2]
+            << "), " << tally.superFrames
             << " in super mode, " << tally.deaths << " deaths, " << tally.levelsCleared << " levels cleared\n";
   EXPECT_GT(tally.playFrames, frames / 2) << "random play hardly played";
+  if (frames >= static_cast<int>(kDifficulties.size()) * kDifficultyFrames) {
+    for (const DifficultyRules& rules : kDifficulties)
+      EXPECT_GT(tally.playFramesAt[static_cast<std::size_t>(rules.level)], kPhaseFrames / 2)
+          << MenuItemName(rules.item) << " was hardly played";
+  }
   EXPECT_GT(tally.deaths, 0) << "random play never died";
   EXPECT_GT(tally.levelsCleared, 0) << "play never cleared a level";
 }

@@ -1,5 +1,7 @@
 #include "actors/CGhosts.h"
 
+#include <cstdlib>
+
 #include "actors/directions.h"
 #include "actors/sprite_sheet.h"
 
@@ -32,7 +34,36 @@ Integer CGhosts::Random_Direction(Platform& platform) {
   return static_cast<Integer>(platform.Rnd() * 4);
 }
 
-void CGhosts::Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform) {
+void CGhosts::Hunt(const MazeGrid<Integer>& gMap, CellXY heroCell) {
+  if (ghAlive != True || ghScreenX != 10 * ghSrcX || ghScreenY != 10 * ghSrcY) return;
+  const Integer back = IsDirection(ghDirection) ? Reverse(ghDirection) : Integer{-1};
+  bool backOpen = false;
+  std::optional<Integer> nearest;
+  int nearestDistance = 0;
+  for (Integer heading = 0; heading < static_cast<Integer>(kDirections.size()); ++heading) {
+    const Step& step = kDirections[static_cast<std::size_t>(heading)];
+    const int x = ghSrcX + step.dx;
+    const int y = ghSrcY + step.dy;
+    if (!GhostMayEnter(gMap, x, y)) continue;
+    if (heading == back) {
+      backOpen = true;
+      continue;
+    }
+    const int distance = std::abs(x - heroCell.X) + std::abs(y - heroCell.Y);
+    if (!nearest || distance < nearestDistance) {
+      nearest = heading;
+      nearestDistance = distance;
+    }
+  }
+  if (nearest)
+    ghDirection = *nearest;
+  else if (backOpen)
+    ghDirection = back;
+}
+
+void CGhosts::Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform,
+                         std::optional<CellXY> heroCell) {
+  if (heroCell && gbSuperMode != True) Hunt(gMap, *heroCell);
   const Integer heading = ghDirection;
   if (IsDirection(heading)) {
     const Step& step = kDirections[static_cast<std::size_t>(heading)];

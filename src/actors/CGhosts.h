@@ -1,6 +1,8 @@
 // One ghost. A plain record: the play rules read and write its fields directly.
 #pragma once
 
+#include <optional>
+
 #include "level/maze_types.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
@@ -25,12 +27,17 @@ struct CGhosts {
   // Puts an eaten ghost back into the pen at (7, 7), heading right, in the pen's colour.
   void ReGenerate_Ghosts();
   // One step: straight on while the cell ahead is open to ghosts (a whole cell, or 2 pixels
-  // while the hero is super); where it is closed, stand still and draw a new heading.
-  void Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform);
+  // while the hero is super); where it is closed, stand still and draw a new heading. A hunter
+  // (given the hero's cell) first turns towards the hero, as Hunt says.
+  void Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform,
+                  std::optional<CellXY> heroCell = std::nullopt);
   // Copies the ghost's picture, in its colour and phase, into the back buffer.
   void Draw_Ghost(Surface& picBG, const Surface& Bmps) const;
 
  private:
   // A heading 0 to 3, each a quarter of the time; the time of day is mixed in at every draw.
   static Integer Random_Direction(Platform& platform);
+  // A living ghost standing exactly on its cell takes the open way, other than back, whose cell
+  // is nearest the hero's (the lower heading on a tie); back only when nothing else is open.
+  void Hunt(const MazeGrid<Integer>& gMap, CellXY heroCell);
 };

@@ -12,3 +12,5 @@ struct Step {
 inline constexpr std::array<Step, 4> kDirections = {{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
 
 constexpr bool IsDirection(Integer heading) { return heading >= 0 && heading < 4; }
+// The opposite heading: left and right, up and down swap.
+constexpr Integer Reverse(Integer heading) { return static_cast<Integer>(heading ^ 1); }

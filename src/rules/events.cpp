@@ -7,7 +7,6 @@ namespace {
 constexpr Integer kReleaseX = 13;
 constexpr Integer kReleaseY = 7;
 constexpr Integer kReleaseRowsUp = 2;
-constexpr Integer kReleaseWait = 100;
 
 constexpr Integer kGhostPoints = 20;
 constexpr Integer kFrightenedColor = 2;
@@ -46,11 +45,12 @@ void frmGobbler::Check_Collisions() {
   }
 
   // Release from the pen: after the wait, a ghost standing on the release cell jumps out.
+  const Integer penWait = RulesOf(Difficulty).penWait;
   for (Integer i = 0; i <= lastGhost; ++i) {
     CGhosts& ghost = Ghost(i);
     if (ghost.gReleaseFlag != True) continue;
     ghost.gReleaseCounter = AddCapped(ghost.gReleaseCounter, 1);
-    if (ghost.gReleaseCounter > kReleaseWait && ghost.ghAlive == False && ghost.ghSrcX == kReleaseX &&
+    if (ghost.gReleaseCounter > penWait && ghost.ghAlive == False && ghost.ghSrcX == kReleaseX &&
         ghost.ghSrcY == kReleaseY) {
       ghost.ghSrcY = static_cast<Integer>(ghost.ghSrcY - kReleaseRowsUp);
       ghost.ghScreenX = static_cast<Integer>(ghost.ghSrcX * 10);

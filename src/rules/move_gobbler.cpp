@@ -4,8 +4,7 @@
 
 namespace {
 
-constexpr Integer kHeroSpeed = 10;        // pixels per pass: a whole cell
-constexpr Integer kSuperModePasses = 50;  // super mode ends when its timer passes this
+constexpr Integer kHeroSpeed = 10;  // pixels per pass: a whole cell
 
 }  // namespace
 
@@ -47,11 +46,15 @@ void frmGobbler::Move_Gobbler() {
   hero.pScreenX = static_cast<Integer>(hero.pScreenX + hero.pSpeedX);
   hero.pScreenY = static_cast<Integer>(hero.pScreenY + hero.pSpeedY);
 
+  const DifficultyRules& rules = RulesOf(Difficulty);
+  const CellXY heroCell{hero.pSrcX, hero.pSrcY};
   const Integer lastGhost = globals.gLastGhost;
-  for (Integer i = 0; i <= lastGhost; ++i) Ghost(i).Move_Ghost(globals.gMap, globals.gbSuperMode, platform_);
+  for (Integer i = 0; i <= lastGhost; ++i)
+    Ghost(i).Move_Ghost(globals.gMap, globals.gbSuperMode, platform_,
+                        rules.Hunts(i) ? std::optional<CellXY>(heroCell) : std::nullopt);
 
   Check_Collisions();
 
   if (SuperTimer > 0) ++SuperTimer;
-  if (SuperTimer > kSuperModePasses) End_SuperMode();
+  if (SuperTimer > rules.superModePasses) End_SuperMode();
 }

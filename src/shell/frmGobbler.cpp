@@ -45,6 +45,7 @@ void frmGobbler::Start_Up() {
   bPaused = False;
   platform_.SetMenuChecked(MenuItem::mnuPause, false);
   platform_.SetMenuChecked(MenuItem::mnuTimesOne, true);
+  platform_.SetMenuChecked(RulesOf(Difficulty).item, true);
   bSoundOn = True;
   globals.gGameRunning = True;
 }

@@ -14,6 +14,7 @@
 #include "level/maze_types.h"
 #include "platform/platform.h"
 #include "platform/types.h"
+#include "rules/difficulty.h"
 #include "shell/modGlobals.h"
 #include "shell/sound_cues.h"
 
@@ -93,8 +94,12 @@ class frmGobbler {
   // --- Menus and keys ---
   // Runs the command of a menu item.
   void Menu_Click(MenuItem item);
-  // File > New Game > Easy: a new game, in either mode.
-  void mnuEasy_Click();
+  // File > New Game > Easy, Normal and Hard: a new game at that difficulty, in either mode.
+  void mnuEasy_Click() { NewGame_Click(DifficultyLevel::Easy); }
+  void mnuNormal_Click() { NewGame_Click(DifficultyLevel::Normal); }
+  void mnuHard_Click() { NewGame_Click(DifficultyLevel::Hard); }
+  // A New Game command: its difficulty checked alone in the menu, then a new game at it.
+  void NewGame_Click(DifficultyLevel level);
   // File > Pause: pauses play, or resumes it.
   void mnuPause_Click();
   // The window lost the keyboard focus or was minimised: a game in play pauses as File > Pause
@@ -129,6 +134,7 @@ class frmGobbler {
   Integer NumSpecialFoods = 0;                    // entries of SpecialFoods
   Integer SuperTimer = 0;                         // passes of super mode; 0 when off
   std::vector<CellXY> SpecialFoods;               // cells of the special foods; (-1, -1) once eaten
+  DifficultyLevel Difficulty = DifficultyLevel::Easy;  // of the game in play, and of the next one Enter starts
 
   modGlobals globals;  // the game's global variables
 

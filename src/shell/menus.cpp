@@ -79,13 +79,20 @@ void frmGobbler::Menu_Click(MenuItem item) {
     case MenuItem::mnuEasy:
       mnuEasy_Click();
       break;
-    case MenuItem::mnuNormal:  // Normal and Hard carry no command
+    case MenuItem::mnuNormal:
+      mnuNormal_Click();
+      break;
     case MenuItem::mnuHard:
+      mnuHard_Click();
       break;
   }
 }
 
-void frmGobbler::mnuEasy_Click() { New_Game(); }
+void frmGobbler::NewGame_Click(DifficultyLevel level) {
+  for (const DifficultyRules& rules : kDifficulties) platform_.SetMenuChecked(rules.item, rules.level == level);
+  Difficulty = level;
+  New_Game();
+}
 
 void frmGobbler::mnuPause_Click() {
   bPaused = bPaused == False ? True : False;

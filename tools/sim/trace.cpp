@@ -76,7 +76,7 @@ struct TraceWriter::Document {
 TraceWriter::TraceWriter() : document_(std::make_unique<Document>()) {
   Json& line = document_->line;
   for (const char* key : {"frame", "bInPlay", "bPaused", "bSoundOn", "gLevel", "gFoodsLeft", "gScreenWidth",
-                          "gScreenHeight", "SuperTimer", "gbSuperMode"})
+                          "gScreenHeight", "SuperTimer", "gbSuperMode", "Difficulty"})
     line[key] = 0;
   line["Gobbler"] = nullptr;
   line["Ghosts"] = Json::array();
@@ -99,6 +99,7 @@ std::string TraceWriter::Line(int frame, const frmGobbler& form, std::span<const
   line["gScreenHeight"] = form.globals.gScreenHeight;
   line["SuperTimer"] = form.SuperTimer;
   line["gbSuperMode"] = form.globals.gbSuperMode;
+  line["Difficulty"] = static_cast<Integer>(form.Difficulty);
 
   Json& hero = line["Gobbler"];
   if (!form.Gobbler) {
