@@ -7,7 +7,9 @@
 #   - sim_bench: gobbler-sim's frames per second;
 #   - game_loop_bench in a real X window on a private Xvfb display, 10 s as the game runs and
 #     10 s spinning on the clock instead, one after the other: processor use, frame timing,
-#     start-up to the first title frame, peak memory.
+#     start-up to the first title frame, peak memory;
+#   - difficulty_bench: levels cleared and times caught per 10,000 frames on each difficulty by
+#     a player that walks to the nearest dot and keeps a cell clear of the ghosts.
 # Build it first (the Makefile's bench target does). Takes about two minutes.
 set -euo pipefail
 
@@ -16,7 +18,7 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 bench_dir="$1/bench"
-for program in frame_bench sim_bench game_loop_bench bench_table; do
+for program in frame_bench sim_bench game_loop_bench bench_table difficulty_bench; do
   [ -x "$bench_dir/$program" ] || { echo "$0: no $bench_dir/$program; build the project first" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null || { echo "$0: Xvfb is missing (scripts/install-deps installs it)" >&2; exit 1; }
@@ -65,3 +67,7 @@ game_loop loop.json
 game_loop spin.json --spin
 
 "$bench_dir/bench_table" "$work/frame_bench.json" "$work/sim_bench.json" "$work/loop.json" "$work/spin.json"
+
+echo
+echo "How hard each difficulty is for the autopilot (5 seeds, the shipped levels in turn):"
+"$bench_dir/difficulty_bench" 5
