@@ -58,13 +58,22 @@ TEST(ItemReader, OpensFilesAndReportsMissingOnes) {
   TempProgramFolder folder;
   folder.WriteFile("leveldata/level1.gob", "[Ruvazav Gobbler Initailization File V1.0]\r\n[LevelID]\r\n");
   std::string error;
-  std::optional<ItemReader> reader = ItemReader::Open((folder.Path() / "leveldata/level1.gob").string(), error);
+  std::optional<ItemReader> reader = ItemReader::Open((folder.Path() / "leveldata/level1.gob").string(), 1000, error);
   ASSERT_TRUE(reader) << error;
   EXPECT_EQ(ReadAll(*reader), (std::vector<std::string>{"[Ruvazav Gobbler Initailization File V1.0]", "[LevelID]"}));
 
-  EXPECT_FALSE(ItemReader::Open((folder.Path() / "leveldata/level9.gob").string(), error));
+  EXPECT_FALSE(ItemReader::Open((folder.Path() / "leveldata/level9.gob").string(), 1000, error));
   EXPECT_NE(error.find("level9.gob"), std::string::npos) << error;
-  EXPECT_FALSE(ItemReader::Open(folder.Path().string(), error)) << "a folder is not a text file";
+  EXPECT_FALSE(ItemReader::Open(folder.Path().string(), 1000, error)) << "a folder is not a text file";
+}
+
+TEST(ItemReader, RefusesAFileLargerThanItsLimit) {
+  TempProgramFolder folder;
+  folder.WriteFile("full.gob", std::string(100, 'a'));
+  std::string error;
+  EXPECT_TRUE(ItemReader::Open((folder.Path() / "full.gob").string(), 100, error)) << "exactly the limit: " << error;
+  EXPECT_FALSE(ItemReader::Open((folder.Path() / "full.gob").string(), 99, error));
+  EXPECT_NE(error.find("larger than 99 bytes"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -100,6 +100,28 @@ TEST(LoadLevel, AMissingFileIsRefusedWithTheGamesMessage) {
   EXPECT_NE(game.platform->LoggedErrors()[0].find("leveldata/level1.gob"), std::string::npos);
 }
 
+TEST(LoadLevel, AFileOverSixtyFourKibibytesIsRefusedUnreadAndAFileUpToItIsRead) {
+  // A sound level padded with trailing blank lines (which the reader skips) to a size.
+  const auto padded = [](std::size_t size) {
+    std::string text = JoinLines(SoundLevelLines());
+    text.resize(size, '\n');
+    return text;
+  };
+  LevelGame atLimit;
+  atLimit.WriteLevel(1, padded(64 * 1024));
+  atLimit.form->Load_Level();
+  EXPECT_TRUE(atLimit.platform->events.empty()) << "a file of exactly 64 KiB is a level";
+
+  LevelGame over;
+  over.WriteLevel(1, padded(64 * 1024 + 1));
+  EXPECT_EQ(over.ExitCodeOf([&] { over.form->Load_Level(); }), 1);
+  ASSERT_FALSE(over.platform->events.empty());
+  EXPECT_EQ(over.platform->events[0].text, "There was a problem with the initialization file!");
+  ASSERT_EQ(over.platform->LoggedErrors().size(), 1u);
+  EXPECT_NE(over.platform->LoggedErrors()[0].find("larger than 65536 bytes"), std::string::npos)
+      << over.platform->LoggedErrors()[0];
+}
+
 TEST(LoadLevel, ReadsEveryItemIntoTheGame) {
   LevelGame game;
   game.WriteLevel(1, Join(LevelLines()));

@@ -2,6 +2,7 @@
 // with it. The game applies the data (Load_Level); gobbler-levelcheck reports the error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +13,8 @@
 
 // The header line that opens every level file, spelt as the files spell it.
 inline constexpr const char* kLevelHeader = "[Ruvazav Gobbler Initailization File V1.0]";
+// A level is well under a kilobyte; a larger file is refused before it is read.
+inline constexpr std::uintmax_t kLevelFileMaxBytes = 64 * 1024;
 
 // Where in the file something stands, from 1.
 struct FilePlace {

@@ -12,7 +12,7 @@ constexpr std::string_view kLevelFileProblemTitle = "Error.";
 
 // The level in the file at path, or nullopt with what is wrong in `problem`.
 std::optional<LevelData> ReadLevelFile(const Platform& platform, const std::string& path, std::string& problem) {
-  std::optional<ItemReader> file = platform.OpenTextFile(path, problem);
+  std::optional<ItemReader> file = platform.OpenTextFile(path, kLevelFileMaxBytes, problem);
   if (!file) return std::nullopt;
   LevelResult result = ParseLevel(*file);
   if (const LevelError* error = std::get_if<LevelError>(&result)) {

@@ -3,6 +3,7 @@
 // CR LF and LF line ends are both accepted.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,8 +11,9 @@ class ItemReader {
  public:
   explicit ItemReader(std::string text) : text_(std::move(text)) {}
 
-  // Reads the whole file; nullopt with a reason in `error` when it cannot be read.
-  static std::optional<ItemReader> Open(const std::string& path, std::string& error);
+  // Reads the whole file; nullopt with a reason in `error` when it cannot be read or holds more
+  // than maxBytes, which is found before reading it.
+  static std::optional<ItemReader> Open(const std::string& path, std::uintmax_t maxBytes, std::string& error);
 
   // The next item, or nullopt when the text has ended.
   std::optional<std::string> ReadItem();

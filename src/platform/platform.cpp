@@ -23,6 +23,7 @@ std::string Platform::NativePath(const std::string& gamePath) {
   return path;
 }
 
-std::optional<ItemReader> Platform::OpenTextFile(const std::string& gamePath, std::string& error) const {
-  return ItemReader::Open(NativePath(gamePath), error);
+std::optional<ItemReader> Platform::OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
+                                                std::string& error) const {
+  return ItemReader::Open(NativePath(gamePath), maxBytes, error);
 }

@@ -109,8 +109,9 @@ class Platform {
   // A uniform draw in [0, 1).
   double Rnd();
 
-  // Opens a text file for reading by items. The game's literals use backslashes.
-  std::optional<ItemReader> OpenTextFile(const std::string& gamePath, std::string& error) const;
+  // Opens a text file of at most maxBytes for reading by items. The game's literals use
+  // backslashes.
+  std::optional<ItemReader> OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes, std::string& error) const;
 
   // The game's backslash literal as a path of this system.
   static std::string NativePath(const std::string& gamePath);

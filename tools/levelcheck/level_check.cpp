@@ -193,7 +193,7 @@ std::vector<Finding> CheckLevelFile(const std::string& path) {
   std::vector<Finding> findings;
   Report report{findings};
   std::string problem;
-  std::optional<ItemReader> file = ItemReader::Open(path, problem);
+  std::optional<ItemReader> file = ItemReader::Open(path, kLevelFileMaxBytes, problem);
   if (!file) {
     report.Error({0, 0}, problem);
     return findings;
