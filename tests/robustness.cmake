@@ -15,3 +15,9 @@ target_include_directories(held_game_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 gtest_discover_tests(held_game_test
   DISCOVERY_TIMEOUT 30
   PROPERTIES LABELS sdl TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+
+# A play frame allocates nothing (a counting allocator of its own: a program of its own).
+add_executable(allocation_test ${CMAKE_CURRENT_LIST_DIR}/allocation_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fixtures.cpp)
+target_link_libraries(allocation_test PRIVATE gobbler_game gobbler_headless GTest::gtest_main gobbler_warnings)
+target_include_directories(allocation_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+gtest_discover_tests(allocation_test PROPERTIES LABELS behaviour DISCOVERY_TIMEOUT 30)

@@ -114,14 +114,39 @@ INSTANTIATE_TEST_SUITE_P(ScreenSizes, StretchBltSizes,
                          testing::Values(StretchCase{105, 95, 1, 2}, StretchCase{210, 190, 1, 1},
                                          StretchCase{420, 380, 2, 1}, StretchCase{630, 570, 3, 1}));
 
+struct StretchRect {
+  const char* name;
+  int x, y, w, h, srcX, srcY, srcW, srcH;
+};
+
+// The stretch as plainly as it can be said: the nearest source pixel for each destination pixel,
+// only where both lie inside their surfaces.
+Surface ReferenceStretch(const Surface& dst, const Surface& src, const StretchRect& c, RasterOp op) {
+  Surface expected = dst;
+  if (c.w <= 0 || c.h <= 0 || c.srcW <= 0 || c.srcH <= 0) return expected;
+  for (int y = 0; y < dst.height; ++y)
+    for (int x = 0; x < dst.width; ++x) {
+      const long long i = static_cast<long long>(x) - c.x, j = static_cast<long long>(y) - c.y;
+      if (i < 0 || j < 0 || i >= c.w || j >= c.h) continue;
+      const long long sx = c.srcX + i * c.srcW / c.w, sy = c.srcY + j * c.srcH / c.h;
+      if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
+      const std::uint32_t in = src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
+      expected.Pixel(x, y) = op == RasterOp::SRCPAINT ? (dst.Pixel(x, y) | in) : in;
+    }
+  return expected;
+}
+
+void ExpectStretchLikeTheReference(const Surface& src, const Surface& dst, const StretchRect& c) {
+  for (const RasterOp op : {RasterOp::SRCCOPY, RasterOp::SRCPAINT}) {
+    Surface actual = dst;
+    StretchBlt(actual, c.x, c.y, c.w, c.h, src, c.srcX, c.srcY, c.srcW, c.srcH, op);
+    ExpectSamePixels(ReferenceStretch(dst, src, c, op), actual,
+                     std::string(c.name) + (op == RasterOp::SRCPAINT ? ", ORed" : ", copied"));
+  }
+}
+
 TEST(StretchBlt, ClipsBothRectanglesAndLeavesTheRestAlone) {
-  const Surface src = PatternSurface(20, 10);
-  const Surface dst(30, 30, kSentinel);
-  struct Case {
-    const char* name;
-    int x, y, w, h, srcX, srcY, srcW, srcH;
-  };
-  const Case cases[] = {
+  const StretchRect cases[] = {
       {"destination past the corner", 20, 25, 20, 20, 0, 0, 10, 10},
       {"destination before the origin", -10, -10, 20, 20, 0, 0, 10, 10},
       {"source past its surface", 0, 0, 20, 20, 15, 5, 10, 10},
@@ -132,24 +157,20 @@ TEST(StretchBlt, ClipsBothRectanglesAndLeavesTheRestAlone) {
       {"extreme fields", INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MAX, INT_MAX},
       {"negative sizes", 0, 0, -20, 20, 0, 0, 10, -10},
   };
-  for (const RasterOp op : {RasterOp::SRCCOPY, RasterOp::SRCPAINT})
-    for (const Case& c : cases) {
-      Surface actual = dst;
-      StretchBlt(actual, c.x, c.y, c.w, c.h, src, c.srcX, c.srcY, c.srcW, c.srcH, op);
-      // Expected: nearest source pixel for each destination pixel, only where both lie inside.
-      Surface expected = dst;
-      if (c.w > 0 && c.h > 0 && c.srcW > 0 && c.srcH > 0)
-        for (int y = 0; y < dst.height; ++y)
-          for (int x = 0; x < dst.width; ++x) {
-            const long long i = static_cast<long long>(x) - c.x, j = static_cast<long long>(y) - c.y;
-            if (i < 0 || j < 0 || i >= c.w || j >= c.h) continue;
-            const long long sx = c.srcX + i * c.srcW / c.w, sy = c.srcY + j * c.srcH / c.h;
-            if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
-            const std::uint32_t in = src.Pixel(static_cast<int>(sx), static_cast<int>(sy));
-            expected.Pixel(x, y) = op == RasterOp::SRCPAINT ? (dst.Pixel(x, y) | in) : in;
-          }
-      ExpectSamePixels(expected, actual, std::string(c.name) + (op == RasterOp::SRCPAINT ? ", ORed" : ", copied"));
-    }
+  for (const StretchRect& c : cases) ExpectStretchLikeTheReference(PatternSurface(20, 10), Surface(30, 30, kSentinel), c);
+}
+
+TEST(StretchBlt, DestinationsWiderThanItsColumnTableAreDrawnPieceByPiece) {
+  // The source columns are tabled a thousand and some at a time: runs that cross, end on and
+  // stop short of a piece's edge, and a source that ends within the second piece.
+  const StretchRect cases[] = {
+      {"3000 columns from 700", 0, 0, 3000, 3, 0, 0, 700, 2},
+      {"exactly 2048 columns", 5, 0, 2048, 3, 0, 0, 512, 2},
+      {"cut before the origin, ending in the source", -700, 0, 3500, 3, 0, 0, 1000, 2},
+      {"the source ends in the second piece", 0, 0, 3000, 3, -100, 0, 1500, 2},
+      {"shrinking", 0, 0, 2600, 3, 0, 0, 5200, 2},
+  };
+  for (const StretchRect& c : cases) ExpectStretchLikeTheReference(PatternSurface(5200, 2), Surface(3000, 3, kSentinel), c);
 }
 
 TEST(Clear, FillsWithTheBackgroundColour) {

@@ -26,7 +26,7 @@ std::optional<LevelData> ReadLevelFile(const Platform& platform, const std::stri
 
 void frmGobbler::Load_Level() {
   if (globals.gLevel == 0) globals.gLevel = 1;
-  globals.gLevelPath = platform_.AppPath() + std::string(kLevelFolder);
+  globals.gLevelPath = appPath_ + std::string(kLevelFolder);
   globals.gLevelFile = "level" + std::to_string(globals.gLevel) + ".gob";
   const std::string path = globals.gLevelPath + globals.gLevelFile;
 
@@ -100,14 +100,18 @@ void frmGobbler::Draw_Foods() {
 }
 
 void frmGobbler::Draw_MazeLayer() {
-  MazeLayer::Inputs inputs{globals.gMap,       Foods,           SpecialFoods, Tiles,       Bmps.pixels.data(),
-                           Bmps.pixels.size(), picBG.backColor, picBG.width,  picBG.height};
-  if (mazeLayer_ && mazeLayer_->drawnFrom == inputs) {
+  const MazeLayer::Inputs inputs{globals.gMap,       Foods,           Tiles,       Bmps.pixels.data(),
+                                 Bmps.pixels.size(), picBG.backColor, picBG.width, picBG.height};
+  if (mazeLayer_ && mazeLayer_->drawnFrom == inputs && mazeLayer_->specialFoods == SpecialFoods) {
     std::copy(mazeLayer_->picture.pixels.begin(), mazeLayer_->picture.pixels.end(), picBG.pixels.begin());
     return;
   }
   Clear(picBG);
   Draw_Maze();
   Draw_Foods();
-  mazeLayer_ = MazeLayer{picBG, std::move(inputs)};
+  // Assigned in place: the buffers of the last layer are reused.
+  if (!mazeLayer_) mazeLayer_.emplace();
+  mazeLayer_->picture = picBG;
+  mazeLayer_->drawnFrom = inputs;
+  mazeLayer_->specialFoods = SpecialFoods;
 }

@@ -1,8 +1,8 @@
 #include "surface.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "font.h"
 
@@ -87,44 +87,48 @@ void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, in
   // Destination pixel (x + i) takes source column srcX + floor(i * srcW / w); likewise for rows.
   // Only destination pixels inside dst whose source pixel lies inside src are touched. The
   // source column grows with the destination column, so the columns that qualify are one run.
+  // Their source columns are tabled on the stack, a piece of the run at a time, so that no call
+  // allocates; every destination the game draws on is one piece wide.
   const Span rows = ClipSpan(y, h, dst.height);
-  std::vector<std::uint32_t> sourceColumns;  // for each destination column of the run
-  sourceColumns.reserve(static_cast<std::size_t>(std::min<long long>(w, dst.width)));
-  long long firstColumn = -1;
-  {
-    const Span cols = ClipSpan(x, w, dst.width);
-    SourceSteps source(cols.begin, x, srcX, srcW, w);
-    for (long long col = cols.begin; col < cols.end; ++col, source.Next()) {
+  const Span cols = ClipSpan(x, w, dst.width);
+  std::array<std::uint32_t, 1024> columns;
+  SourceSteps source(cols.begin, x, srcX, srcW, w);
+  long long col = cols.begin;
+  while (col < cols.end) {
+    long long firstColumn = -1;
+    std::size_t count = 0;
+    for (; col < cols.end && count < columns.size(); ++col, source.Next()) {
       const long long sx = source.Value();
       if (sx < 0) continue;
-      if (sx >= src.width) break;
-      if (firstColumn < 0) firstColumn = col;
-      sourceColumns.push_back(static_cast<std::uint32_t>(sx));
-    }
-  }
-  if (sourceColumns.empty()) return;
-  const std::size_t count = sourceColumns.size();
-  const std::uint32_t* columns = sourceColumns.data();
-
-  long long previousSourceRow = -1;
-  const std::uint32_t* previousOut = nullptr;
-  SourceSteps sourceRow(rows.begin, y, srcY, srcH, h);
-  for (long long row = rows.begin; row < rows.end; ++row, sourceRow.Next()) {
-    const long long sy = sourceRow.Value();
-    if (sy < 0 || sy >= src.height) continue;
-    std::uint32_t* out = &dst.pixels[static_cast<std::size_t>(row * dst.width + firstColumn)];
-    if (op == RasterOp::SRCCOPY && sy == previousSourceRow && previousOut != nullptr) {
-      std::memcpy(out, previousOut, count * sizeof(std::uint32_t));  // enlarging repeats the row just written
-    } else {
-      const std::uint32_t* in = &src.pixels[static_cast<std::size_t>(sy * src.width)];
-      if (op == RasterOp::SRCCOPY) {
-        for (std::size_t i = 0; i < count; ++i) out[i] = in[columns[i]];
-      } else {
-        for (std::size_t i = 0; i < count; ++i) out[i] |= in[columns[i]];
+      if (sx >= src.width) {
+        col = cols.end;  // and so are all further ones
+        break;
       }
+      if (firstColumn < 0) firstColumn = col;
+      columns[count++] = static_cast<std::uint32_t>(sx);
     }
-    previousSourceRow = sy;
-    previousOut = out;
+    if (count == 0) continue;
+
+    long long previousSourceRow = -1;
+    const std::uint32_t* previousOut = nullptr;
+    SourceSteps sourceRow(rows.begin, y, srcY, srcH, h);
+    for (long long row = rows.begin; row < rows.end; ++row, sourceRow.Next()) {
+      const long long sy = sourceRow.Value();
+      if (sy < 0 || sy >= src.height) continue;
+      std::uint32_t* out = &dst.pixels[static_cast<std::size_t>(row * dst.width + firstColumn)];
+      if (op == RasterOp::SRCCOPY && sy == previousSourceRow && previousOut != nullptr) {
+        std::memcpy(out, previousOut, count * sizeof(std::uint32_t));  // enlarging repeats the row just written
+      } else {
+        const std::uint32_t* in = &src.pixels[static_cast<std::size_t>(sy * src.width)];
+        if (op == RasterOp::SRCCOPY) {
+          for (std::size_t i = 0; i < count; ++i) out[i] = in[columns[i]];
+        } else {
+          for (std::size_t i = 0; i < count; ++i) out[i] |= in[columns[i]];
+        }
+      }
+      previousSourceRow = sy;
+      previousOut = out;
+    }
   }
 }
 

@@ -10,7 +10,10 @@ constexpr std::string_view kSpriteSheetFile = "\\gb.bmp";
 }  // namespace
 
 frmGobbler::frmGobbler(Platform& platform)
-    : picGame(kBackBufferWidth, kBackBufferHeight), picBG(kBackBufferWidth, kBackBufferHeight), platform_(platform) {
+    : picGame(kBackBufferWidth, kBackBufferHeight),
+      picBG(kBackBufferWidth, kBackBufferHeight),
+      platform_(platform),
+      appPath_(platform.AppPath()) {
   picBG.textColor = kBackBufferTextColor;
   picBG.font = platform_.BackBufferFont();
   platform_.ShowGameArea(&picGame);
@@ -22,7 +25,7 @@ void frmGobbler::Form_Activate() {
 }
 
 void frmGobbler::Start_Up() {
-  const std::string sheetPath = platform_.AppPath() + std::string(kSpriteSheetFile);
+  const std::string sheetPath = appPath_ + std::string(kSpriteSheetFile);
   LoadedPicture sheet = platform_.LoadPicture(sheetPath);
   if (sheet.error.empty() && (sheet.surface.width < SpriteSheet::kMinWidth || sheet.surface.height < SpriteSheet::kMinHeight)) {
     sheet.error = "it is " + std::to_string(sheet.surface.width) + " by " + std::to_string(sheet.surface.height) +
@@ -71,5 +74,7 @@ CGhosts& frmGobbler::Ghost(Integer i) {
 
 void frmGobbler::Play_Cue(const SoundCue& cue) {
   if (cue.onlyWithSoundOn && bSoundOn != True) return;
-  platform_.sndPlaySoundA(cue.file.empty() ? std::string() : platform_.AppPath() + std::string(cue.file), cue.flags);
+  cuePath_.clear();
+  if (!cue.file.empty()) cuePath_.append(appPath_).append(cue.file);
+  platform_.sndPlaySoundA(cuePath_, cue.flags);
 }

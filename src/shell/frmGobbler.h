@@ -152,12 +152,12 @@ class frmGobbler {
   // copying the picture of the last frame when nothing it is drawn from has changed.
   void Draw_MazeLayer();
 
-  // The back buffer with the maze and foods alone, and what it was drawn from.
+  // The back buffer with the maze and foods alone, and what it was drawn from. The special foods
+  // are compared in place and copied only when they change, so that a frame allocates nothing.
   struct MazeLayer {
     struct Inputs {
       MazeGrid<Integer> map;
       MazeGrid<Integer> foods;
-      std::vector<CellXY> specialFoods;
       std::array<CTilesAndFoods, kTileCount> tiles;
       const std::uint32_t* sheet;  // the sprite sheet, known by its buffer: nothing draws on it
       std::size_t sheetSize;
@@ -168,8 +168,12 @@ class frmGobbler {
     };
     Surface picture;
     Inputs drawnFrom;
+    std::vector<CellXY> specialFoods;
   };
   std::optional<MazeLayer> mazeLayer_;
 
   Platform& platform_;
+  const std::string appPath_;  // the program folder, which never changes while the game runs
+  // The full path of the latest sound cue, kept so that a cue allocates nothing once it fits.
+  std::string cuePath_;
 };
