@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +58,24 @@ class SheetTest : public ::testing::Test {
       for (int x = r.x; x < r.x + r.width; ++x)
         if (Pixel(x, y) != 0) return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
     return "";
+  }
+  static int LitPixels(const std::vector<Region>& regions) {
+    int lit = 0;
+    for (const Region& r : regions)
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) lit += Pixel(x, y) != 0 ? 1 : 0;
+    return lit;
+  }
+  // The colour that covers most of the regions' lit pixels: a figure's body.
+  static Uint32 BodyColour(const std::vector<Region>& regions) {
+    std::map<Uint32, int> counts;
+    for (const Region& r : regions)
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+          if (Pixel(x, y) != 0) ++counts[Pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? 0 : most->first;
   }
   static bool Same(Region a, Region b) {
     for (int y = 0; y < a.height; ++y)
@@ -114,6 +135,50 @@ TEST_F(SheetTest, EveryHeadingAndLookHasItsOwnPicture) {
     for (std::size_t b = a + 1; b < pictures.size(); ++b)
       EXPECT_FALSE(Same(Cell(pictures[a].second), Cell(pictures[b].second)))
           << pictures[a].first << " looks like " << pictures[b].first;
+}
+
+// How far apart two colours 0xRRGGBB look: the distance of their CIE L*a*b* values (CIE76
+// delta E) for sRGB under daylight (D65). About 2 is the least difference an eye can see.
+double DeltaE(Uint32 a, Uint32 b) {
+  const auto lab = [](Uint32 rgb) {
+    const auto linear = [](Uint32 channel) {
+      const double c = static_cast<double>(channel & 0xFFu) / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(rgb >> 16), g = linear(rgb >> 8), b = linear(rgb);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    return std::array<double, 3>{116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+  };
+  const auto la = lab(a), lb = lab(b);
+  return std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
+}
+
+// A ghost's colour tells the player whether it can kill. The green ghost (colour 4: ghosts after
+// super mode and in the pen, which roam and kill) is a whole ghost like the red one, in a colour
+// of its own; the frightened ghost, which the hero may eat, is not the walls' blue.
+TEST_F(SheetTest, GhostColoursAreToldApartAtAGlance) {
+  // 50 apart: past about 50 two colours read as different colours rather than shades of one,
+  // which a 10-pixel figure in motion needs.
+  constexpr double kOtherColour = 50;
+  // The frightened ghost stays blue on purpose, so it differs from the walls by lightness: the
+  // earlier pair (3040e0 on 2c44c8) measured 16 and melted into the walls in play; 30 keeps a
+  // clear margin above that.
+  constexpr double kOtherShade = 30;
+  const auto ghost = [](int colour) {
+    const int x = SpriteSheet::kGhostX + kCellSize * colour;
+    return std::vector<Region>{Cell(x), Cell(x + kCellSize)};
+  };
+  EXPECT_GE(LitPixels(ghost(4)), LitPixels(ghost(0))) << "the colour-4 ghost is less of a figure than the red one";
+  const Uint32 red = BodyColour(ghost(0));
+  const Uint32 frightened = BodyColour(ghost(2));
+  const Uint32 green = BodyColour(ghost(4));
+  const Uint32 wall = BodyColour({Cell(SpriteSheet::CellX(WallPieces::CodeOf(WallPieces::kPieces - 1)))});
+  EXPECT_GE(DeltaE(green, red), kOtherColour) << std::hex << green << " against the red " << red;
+  EXPECT_GE(DeltaE(green, frightened), kOtherColour) << std::hex << green << " against the frightened " << frightened;
+  EXPECT_GE(DeltaE(frightened, wall), kOtherShade) << std::hex << frightened << " against the wall " << wall;
 }
 
 // Every wall code shows a wall. A piece reaches the middle of each side where it joins a wall

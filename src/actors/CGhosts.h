@@ -20,7 +20,7 @@ struct CGhosts {
   Integer ghSpeedY = 0;         // pixels added to ghScreenY per step
   Integer ghAlive = False;      // flag: roaming (can catch or be eaten); false while eaten
   Integer ghFreePTR = 0;        // its own index, set when eaten
-  Integer ghColorPointer = 0;   // colour: 0 normal, 2 frightened, 4 back in the pen
+  Integer ghColorPointer = 0;   // colour: 0 normal, 2 frightened, 4 green (after super mode, in the pen)
   Integer gReleaseCounter = 0;  // passes counted while waiting in the pen
   Integer gReleaseFlag = False; // flag: waiting in the pen
 

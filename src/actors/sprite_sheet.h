@@ -27,7 +27,8 @@ inline constexpr int kSpecialFoodX = 370;   // the special food
 inline constexpr int kGateTile = 38;        // the pen's gate: ghosts cross it, the hero does not
 // The hero's two phase pictures per heading (0 left, 1 right, 2 up, 3 down) start here.
 inline constexpr std::array<int, 4> kHeroX = {230, 250, 270, 290};
-// The ghost's two phase pictures; colour c adds 10 * c (0 normal, 2 frightened, 4 back in the pen).
+// The ghost's two phase pictures; colour c adds 10 * c (0 normal, 2 frightened, 4 green: after
+// super mode and in the pen).
 inline constexpr int kGhostX = 310;
 inline constexpr std::array<int, 3> kGhostColors = {0, 2, 4};
 

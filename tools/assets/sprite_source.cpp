@@ -77,7 +77,7 @@ std::vector<Placement> MakeLayout() {
     for (int phase = 0; phase < 2; ++phase)
       layout.push_back(cell(("hero_" + std::string(headings[h]) + "_" + std::to_string(phase + 1)).c_str(),
                             kHeroX[h] + kCellSize * phase));
-  const char* const looks[] = {"normal", "frightened", "penned"};
+  const char* const looks[] = {"normal", "frightened", "green"};
   for (std::size_t c = 0; c < kGhostColors.size(); ++c)
     for (int phase = 0; phase < 2; ++phase)
       layout.push_back(cell(("ghost_" + std::string(looks[c]) + "_" + std::to_string(phase + 1)).c_str(),
