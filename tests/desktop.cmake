@@ -24,9 +24,10 @@ add_test(NAME desktop.install_tree
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(desktop.install_tree PROPERTIES LABELS unit TIMEOUT 60)
 
-# The Debian package: its contents and Depends line, and the game installed from it under Xvfb.
+# The Debian package: its contents, lintian's verdict, its Depends line, and the game installed
+# from it under Xvfb.
 add_test(NAME e2e.installed_game
-  COMMAND timeout --kill-after=5 80 bash ${CMAKE_CURRENT_SOURCE_DIR}/package/installed_game.sh ${GOBBLER_PROGRAM_DIR}
+  COMMAND timeout --kill-after=5 110 bash ${CMAKE_CURRENT_SOURCE_DIR}/package/installed_game.sh ${GOBBLER_PROGRAM_DIR}
           ${CMAKE_BINARY_DIR}/tests)
-set_tests_properties(e2e.installed_game PROPERTIES LABELS e2e TIMEOUT 90
+set_tests_properties(e2e.installed_game PROPERTIES LABELS e2e TIMEOUT 120
   ENVIRONMENT "GOBBLER_BUILD_DIR=${CMAKE_BINARY_DIR};GOBBLER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

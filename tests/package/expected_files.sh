@@ -5,7 +5,7 @@
 expected_files() {
   local source_dir=$1 level size sound
   {
-    echo "lrwxrwxrwx bin/gobbler -> ../lib/gobbler/gobbler"
+    echo "lrwxrwxrwx games/gobbler -> ../lib/gobbler/gobbler"
     echo "-rw-r--r-- lib/gobbler/gb.bmp"
     echo "-rwxr-xr-x lib/gobbler/gobbler"
     for level in "$source_dir"/data/leveldata/*.gob; do
@@ -15,6 +15,9 @@ expected_files() {
       echo "-rw-r--r-- lib/gobbler/sounds/$sound.wav"
     done
     echo "-rw-r--r-- share/applications/gobbler.desktop"
+    echo "-rw-r--r-- share/doc/gobbler/changelog.gz"
+    echo "-rw-r--r-- share/doc/gobbler/copyright"
+    echo "-rw-r--r-- share/man/man6/gobbler.6.gz"
     for size in 16 24 32 48 64 128 256; do
       echo "-rw-r--r-- share/icons/hicolor/${size}x${size}/apps/gobbler.png"
     done

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # cmake --install into a scratch prefix lays the game out as a desktop program:
 #  - the program folder lib/gobbler/ holds the game with gb.bmp, leveldata/ and sounds/, each
-#    the same as in the build's program folder, and bin/gobbler is a relative link to the game
-#    (the game follows it to its real folder for its data); nothing else is installed;
+#    the same as in the build's program folder, and games/gobbler is a relative link to the game
+#    (the game follows it to its real folder for its data); beside them only the desktop files,
+#    the manual page, the changelog and the copyright file are installed;
 #  - the desktop entry and the AppStream metadata pass appstreamcli's checks;
+#  - the manual page renders at 80 columns without a warning from man;
 #  - each icon, on black, is the hero's picture of gb.bmp scaled by whole pixels and centred,
 #    and it is opaque on the hero and transparent around it.
 #   install_tree.sh BUILD_DIR SOURCE_DIR
@@ -33,8 +35,8 @@ cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   LC_ALL=C sort >"$work/listing"
 expect_listing "$work/listing" "$source_dir" "the install tree"
 
-[ "$(readlink -f "$prefix/bin/gobbler")" = "$(readlink -f "$prefix/lib/gobbler/gobbler")" ] ||
-  fail "bin/gobbler does not lead to lib/gobbler/gobbler"
+[ "$(readlink -f "$prefix/games/gobbler")" = "$(readlink -f "$prefix/lib/gobbler/gobbler")" ] ||
+  fail "games/gobbler does not lead to lib/gobbler/gobbler"
 for file in gobbler gb.bmp sounds/killed.wav; do
   cmp -s "$build_dir/bin/$file" "$prefix/lib/gobbler/$file" || fail "lib/gobbler/$file is not the build's $file"
 done
@@ -47,6 +49,12 @@ if grep -E '^ *[EW]:' "$work/appstream.log" | grep -qv 'cid-desktopapp-is-not-rd
 fi
 grep -q '^Categories=Game;ArcadeGame;$' "$prefix/share/applications/gobbler.desktop" ||
   fail "the desktop entry is not in Game;ArcadeGame;"
+
+# man says what troff finds wrong (an unknown request, a line it cannot break) on stderr.
+MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/gobbler.6.gz" >"$work/man.txt" 2>"$work/man.log" ||
+  fail "man cannot render gobbler(6): $(cat "$work/man.log")"
+[ ! -s "$work/man.log" ] || fail "man warns about gobbler(6): $(cat "$work/man.log")"
+grep -q '^NAME' "$work/man.txt" || fail "gobbler(6) renders without a NAME section: $(head -5 "$work/man.txt")"
 
 # The icons against the hero of the sprite sheet (facing right, mouth open: 10 by 10 at 250, 0).
 "$convert" "$prefix/lib/gobbler/gb.bmp" -crop 10x10+250+0 +repage "$work/hero.png"
@@ -65,4 +73,4 @@ for size in 16 24 32 48 64 128 256; do
   differing=$(compare -metric AE "$work/alpha-$size.png" "$work/mask-$size.png" null: 2>&1 || true)
   [ "$differing" = 0 ] || fail "the ${size}x${size} icon's transparency misses the hero's outline in $differing pixels"
 done
-echo "PASS: the install tree is the program folder under lib/gobbler with bin/gobbler linked to it, a valid desktop entry and metadata, and the hero as icons"
+echo "PASS: the install tree is the program folder under lib/gobbler with games/gobbler linked to it, a valid desktop entry and metadata, a manual page that renders cleanly, and the hero as icons"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package, built with CPack as `make package` builds it:
 #  - its files are the install tree's under /usr, owned by root;
+#  - lintian finds neither an error nor a warning in it, and its changelog's newest entry is
+#    the package's version;
 #  - it depends on the packages of the libraries the game links (found by dpkg-shlibdeps) and
 #    on the font, and on nothing else: none of the build's own packages;
-#  - unpacked into a scratch root, the game started through usr/bin/gobbler finds its data in
+#  - unpacked into a scratch root, the game started through usr/games/gobbler finds its data in
 #    usr/lib/gobbler: the window shows the title picture of that gb.bmp, pixel for pixel, and
 #    File > Quit ends it with exit code 0.
 #   installed_game.sh PROGRAM_DIR HELPER_DIR (GOBBLER_BUILD_DIR and GOBBLER_SOURCE_DIR set)
@@ -31,8 +33,19 @@ awk '$1 !~ /^d/ { sub("^\\./usr/", "", $6); line = $1 " " $6; for (i = 7; i <= N
   "$work/contents" | LC_ALL=C sort >"$work/listing"
 expect_listing "$work/listing" "$source_dir" "the package's contents"
 
+# lintian prints its tags on stdout; as root it also says on stderr that it would rather not be.
+lintian --no-cfg --fail-on error,warning "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
+  fail "lintian finds fault with the package:
+$(cat "$work/lintian.log" "$work/lintian.err")"
+
 mkdir "$work/root"
 dpkg -x "$deb" "$work/root"
+
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$work/root/usr/share/doc/gobbler/changelog.gz" >"$work/changelog"
+newest=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) ||
+  fail "dpkg-parsechangelog cannot read the package's changelog: $newest"
+[ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, the package's version $version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(echo "$depends" | tr ',' '\n' | sed 's/(.*)//; s/ //g' | LC_ALL=C sort)
@@ -45,9 +58,9 @@ for name in $names; do
   dpkg -L "$name" 2>/dev/null | sed 's|.*/||' | grep -qxF -f <(echo "$needed") ||
     fail "the package depends on $name, which holds none of the game's libraries ($(echo $needed)); Depends: $depends"
 done
-game=$work/root/usr/bin/gobbler
-[ -L "$game" ] || fail "usr/bin/gobbler is not a link"
-[ ! -e "$work/root/usr/bin/gb.bmp" ] || fail "usr/bin holds data of its own"
+game=$work/root/usr/games/gobbler
+[ -L "$game" ] || fail "usr/games/gobbler is not a link"
+[ ! -e "$work/root/usr/games/gb.bmp" ] || fail "usr/games holds data of its own"
 
 # Where the bar ends, where File and Quit are, and the title as the installed sheet holds it.
 eval "$("$helper_dir/menu_probe" "$work" Quit)" || fail "menu_probe failed"
@@ -79,4 +92,4 @@ wait_for_words "$BAR_HEIGHT" "$((QUIT_Y + 10))" Quit
 xdotool mousemove --window "$window" "$QUIT_X" "$QUIT_Y" click 1
 wait_for_exit 5
 [ "$exit_code" -eq 0 ] || fail "File > Quit ended the installed game with exit code $exit_code"
-echo "PASS: the package holds the install tree, depends on $depends; installed, the game shows its title from usr/lib/gobbler and quits with 0"
+echo "PASS: the package holds the install tree, passes lintian, depends on $depends; installed, the game shows its title from usr/lib/gobbler and quits with 0"
