@@ -7,7 +7,10 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test asan-tests soak bench fuzz build deps configure format lint asan clean package
 
-run: build
+# Only what the game needs (the game, its sprite sheet, sounds and levels): a new player sees
+# the window in a minute. make test builds everything.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target gobbler
 	$(BUILD)/bin/gobbler
 
 LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp
