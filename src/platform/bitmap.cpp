@@ -1,107 +1,253 @@
 #include "bitmap.h"
 
-#include <SDL.h>
-
-#include <climits>
-#include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace {
 
-constexpr std::int64_t kLargestSide = 16384;      // pixels; our sheet is a few hundred
-constexpr std::int64_t kMostPixelsPerByte = 256;  // what run-length coding can make of one byte, and more
+constexpr std::int64_t kLargestSide = 16384;  // pixels; our sheet is a few hundred
+constexpr std::uint32_t kRgb = 0;             // compression: rows as they are
+constexpr std::uint32_t kRle8 = 1;            // runs of 8-bit palette indices
+constexpr std::uint32_t kRle4 = 2;            // runs of 4-bit palette indices
+constexpr std::uint32_t kBitFields = 3;       // rows as they are, with colour masks
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kCoreHeaderBytes = 12;  // the oldest header: 16-bit sizes, no compression
+constexpr std::size_t kInfoHeaderBytes = 40;
 
-std::int64_t Le(const std::uint8_t* p, int bytes) {
+std::uint32_t Le(const std::uint8_t* p, int bytes) {
   std::uint32_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-  return bytes == 4 ? static_cast<std::int32_t>(value) : static_cast<std::int64_t>(value);
+  return value;
 }
 
-// Why the picture the header describes cannot come from a file this long, or "" when it can.
-// SDL makes the whole surface before it reads a row, so a few damaged bytes of the header
-// would otherwise have the game ask for gigabytes.
-std::string CheckHeader(SDL_RWops* stream) {
-  std::uint8_t header[34] = {};
-  const Sint64 start = SDL_RWtell(stream);
-  const Sint64 size = SDL_RWsize(stream);
-  const std::size_t got = SDL_RWread(stream, header, 1, sizeof header);
-  SDL_RWseek(stream, start, RW_SEEK_SET);
-  if (size < 0 || got < 2 || header[0] != 'B' || header[1] != 'M') return "";  // SDL says what is wrong
-  const bool core = got >= 18 && Le(header + 14, 4) == 12;  // the oldest header: 16-bit sizes, no compression
-  if (got < (core ? 26u : sizeof header)) return "the file ends inside its header";
-  const std::int64_t width = core ? Le(header + 18, 2) : Le(header + 18, 4);
-  const std::int64_t height = core ? Le(header + 20, 2) : Le(header + 22, 4);
-  const std::int64_t bits = core ? Le(header + 24, 2) : Le(header + 28, 2);
-  const std::int64_t compression = core ? 0 : Le(header + 30, 4);
-  const std::int64_t rows = height < 0 ? -height : height;
-  if (width > kLargestSide || rows > kLargestSide)
-    return "its header claims " + std::to_string(width) + " by " + std::to_string(rows) + " pixels";
-  if (width <= 0 || rows == 0) return "";
-  const bool plain = compression == 0 || compression == 3;  // rows as they are, or with colour masks
-  const std::int64_t pixelBytes = plain ? (width * bits + 31) / 32 * 4 * rows : width * rows / kMostPixelsPerByte;
-  if (pixelBytes > size)
-    return "the file is too short for the " + std::to_string(width) + " by " + std::to_string(rows) +
-           " pixels its header claims";
+LoadedPicture Refuse(std::string why) {
+  LoadedPicture result;
+  result.error = std::move(why);
+  return result;
+}
+
+// One colour channel of a bit-field pixel, scaled to 8 bits.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;  // of the mask's lowest bit
+  int bits = 0;   // set bits in the mask
+
+  explicit Channel(std::uint32_t m) : mask(m) {
+    if (mask == 0) return;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1u) != 0) ++bits;
+  }
+  std::uint32_t Of(std::uint32_t pixel) const {
+    if (bits == 0) return 0;
+    const std::uint32_t value = (pixel & mask) >> shift;
+    const std::uint32_t top = (std::uint32_t{1} << std::min(bits, 31)) - 1;
+    return (std::min(value, top) * 255 + top / 2) / top;
+  }
+};
+
+// What the header says, once it has been checked against the file's length.
+struct Layout {
+  std::int64_t width = 0;
+  std::int64_t rows = 0;
+  bool topDown = false;
+  int bits = 0;
+  std::uint32_t compression = kRgb;
+  std::vector<std::uint32_t> palette;  // 0x00RRGGBB
+  std::uint32_t masks[3] = {0, 0, 0};  // red, green, blue for 16 and 32 bits
+  std::size_t pixelsAt = 0;            // offset of the pixel data in the file
+};
+
+// Reads and checks the file and info headers; an error says why the picture cannot come from
+// these bytes. Every size is checked before anything is made, so damaged bytes never have the
+// game ask for gigabytes.
+std::string ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout) {
+  if (size < 2 || data[0] != 'B' || data[1] != 'M') return "it is not a BMP file";
+  if (size < kFileHeaderBytes + 4) return "the file ends inside its header";
+  const std::size_t headerBytes = Le(data + kFileHeaderBytes, 4);
+  const bool core = headerBytes == kCoreHeaderBytes;
+  if (!core && headerBytes < kInfoHeaderBytes)
+    return "its header has an unknown size of " + std::to_string(headerBytes);
+  // The sizes first: they say most plainly what is wrong with a damaged header.
+  const std::uint8_t* info = data + kFileHeaderBytes;
+  if (size < kFileHeaderBytes + (core ? 12 : 20)) return "the file ends inside its header";
+  std::int64_t height = 0;
+  if (core) {
+    layout.width = Le(info + 4, 2);
+    height = Le(info + 6, 2);
+  } else {
+    layout.width = static_cast<std::int32_t>(Le(info + 4, 4));
+    height = static_cast<std::int32_t>(Le(info + 8, 4));
+  }
+  layout.topDown = height < 0;
+  layout.rows = height < 0 ? -height : height;
+  if (layout.width > kLargestSide || layout.rows > kLargestSide)
+    return "its header claims " + std::to_string(layout.width) + " by " + std::to_string(layout.rows) + " pixels";
+  if (size - kFileHeaderBytes < (core ? kCoreHeaderBytes : kInfoHeaderBytes)) return "the file ends inside its header";
+  if (core) {
+    layout.bits = static_cast<int>(Le(info + 10, 2));
+  } else {
+    layout.bits = static_cast<int>(Le(info + 14, 2));
+    layout.compression = Le(info + 16, 4);
+  }
+  if (layout.width <= 0 || layout.rows == 0) return "it has no pixels";
+
+  const bool rle = layout.compression == kRle8 || layout.compression == kRle4;
+  const bool known = (layout.compression == kRgb && (layout.bits == 1 || layout.bits == 4 || layout.bits == 8 ||
+                                                     layout.bits == 16 || layout.bits == 24 || layout.bits == 32)) ||
+                     (layout.compression == kBitFields && (layout.bits == 16 || layout.bits == 32)) ||
+                     (layout.compression == kRle8 && layout.bits == 8) ||
+                     (layout.compression == kRle4 && layout.bits == 4);
+  if (!known)
+    return "its pixels are of a kind the game does not read (" + std::to_string(layout.bits) + " bits, compression " +
+           std::to_string(layout.compression) + ")";
+  if (rle && layout.topDown) return "its runs of pixels are stored top down, which a BMP cannot be";
+
+  // Colour masks follow a 40-byte header; later headers hold them inside.
+  std::size_t after = kFileHeaderBytes + headerBytes;
+  if (layout.compression == kBitFields) {
+    if (headerBytes == kInfoHeaderBytes) after += 12;
+    if (size < kFileHeaderBytes + kInfoHeaderBytes + 12) return "the file ends inside its header";
+    for (int i = 0; i < 3; ++i) layout.masks[i] = Le(info + 40 + 4 * i, 4);
+  } else if (layout.bits == 16) {
+    layout.masks[0] = 0x7C00;
+    layout.masks[1] = 0x03E0;
+    layout.masks[2] = 0x001F;
+  } else if (layout.bits == 32) {
+    layout.masks[0] = 0x00FF0000;
+    layout.masks[1] = 0x0000FF00;
+    layout.masks[2] = 0x000000FF;
+  }
+  if (after > size) return "the file ends inside its header";
+
+  if (layout.bits <= 8) {
+    const std::size_t entryBytes = core ? 3 : 4;
+    std::size_t colours = core ? 0 : Le(info + 32, 4);
+    const std::size_t most = std::size_t{1} << layout.bits;
+    if (colours == 0 || colours > most) colours = most;
+    if ((size - after) / entryBytes < colours) return "the file ends inside its colour table";
+    layout.palette.resize(most, 0);
+    for (std::size_t i = 0; i < colours; ++i) {
+      const std::uint8_t* entry = data + after + i * entryBytes;
+      layout.palette[i] = Rgb(entry[2], entry[1], entry[0]);
+    }
+  }
+
+  layout.pixelsAt = Le(data + 10, 4);
+  if (layout.pixelsAt > size) return "its pixels would start past the end of the file";
+  if (!rle) {
+    const std::int64_t rowBytes = (layout.width * layout.bits + 31) / 32 * 4;
+    if (rowBytes * layout.rows > static_cast<std::int64_t>(size - layout.pixelsAt))
+      return "the file is too short for the " + std::to_string(layout.width) + " by " + std::to_string(layout.rows) +
+             " pixels its header claims";
+  }
   return "";
 }
 
-// Reads the BMP in the stream, which it closes; (0, 0) at the picture's top left.
-LoadedPicture DecodeBmpStream(SDL_RWops* stream) {
-  LoadedPicture result;
-  if (stream == nullptr) {
-    result.error = SDL_GetError();
-    return result;
+void DecodeRows(const std::uint8_t* data, const Layout& layout, Surface& surface) {
+  const std::int64_t rowBytes = (layout.width * layout.bits + 31) / 32 * 4;
+  const Channel red(layout.masks[0]), green(layout.masks[1]), blue(layout.masks[2]);
+  for (int row = 0; row < surface.height; ++row) {
+    const std::int64_t stored = layout.topDown ? row : surface.height - 1 - row;
+    const std::uint8_t* line = data + layout.pixelsAt + stored * rowBytes;
+    for (int col = 0; col < surface.width; ++col) {
+      std::uint32_t colour = 0;
+      switch (layout.bits) {
+        case 1:
+          colour = layout.palette[(line[col / 8] >> (7 - col % 8)) & 1u];
+          break;
+        case 4:
+          colour = layout.palette[(line[col / 2] >> (col % 2 == 0 ? 4 : 0)) & 0xFu];
+          break;
+        case 8:
+          colour = layout.palette[line[col]];
+          break;
+        case 24:
+          colour = Rgb(line[3 * col + 2], line[3 * col + 1], line[3 * col]);
+          break;
+        default: {  // 16 and 32 bits through their masks
+          const std::uint32_t pixel = Le(line + col * (layout.bits / 8), layout.bits / 8);
+          colour = Rgb(static_cast<std::uint8_t>(red.Of(pixel)), static_cast<std::uint8_t>(green.Of(pixel)),
+                       static_cast<std::uint8_t>(blue.Of(pixel)));
+        }
+      }
+      surface.Pixel(col, row) = colour;
+    }
   }
-  result.error = CheckHeader(stream);
-  if (!result.error.empty()) {
-    SDL_RWclose(stream);
-    return result;
+}
+
+// Runs of palette indices, bottom row first. Pixels a run skips keep colour 0 of the palette;
+// runs that would leave the picture are cut at its edge.
+std::string DecodeRuns(const std::uint8_t* data, std::size_t size, const Layout& layout, Surface& surface) {
+  surface.pixels.assign(surface.pixels.size(), layout.palette[0]);
+  const bool four = layout.compression == kRle4;
+  std::int64_t x = 0;
+  std::int64_t y = 0;  // counted from the bottom
+  const auto put = [&](std::uint32_t index) {
+    if (x < surface.width && y < surface.height)
+      surface.Pixel(static_cast<int>(x), static_cast<int>(surface.height - 1 - y)) = layout.palette[index];
+    ++x;
+  };
+  std::size_t at = layout.pixelsAt;
+  while (y < surface.height) {
+    if (size - at < 2) return "its runs of pixels end before the picture does";
+    const std::uint8_t count = data[at];
+    const std::uint8_t value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      for (int i = 0; i < count; ++i) put(four ? (i % 2 == 0 ? value >> 4 : value & 0xFu) : value);
+      continue;
+    }
+    if (value == 0) {  // end of the row
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of the picture
+      return "";
+    } else if (value == 2) {  // a jump right and up
+      if (size - at < 2) return "its runs of pixels end before the picture does";
+      x += data[at];
+      y += data[at + 1];
+      at += 2;
+    } else {  // `value` indices as they are, padded to whole 16-bit words
+      const std::size_t bytes = four ? (value + 1u) / 2 : value;
+      const std::size_t padded = bytes + (bytes & 1u);
+      if (size - at < padded) return "its runs of pixels end before the picture does";
+      for (int i = 0; i < value; ++i)
+        put(four ? (i % 2 == 0 ? data[at + static_cast<std::size_t>(i / 2)] >> 4
+                               : data[at + static_cast<std::size_t>(i / 2)] & 0xFu)
+                 : data[at + static_cast<std::size_t>(i)]);
+      at += padded;
+    }
   }
-  SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);
-  if (loaded == nullptr) {
-    result.error = SDL_GetError();
-    return result;
-  }
-  SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-  SDL_FreeSurface(loaded);
-  if (converted == nullptr) {
-    result.error = SDL_GetError();
-    return result;
-  }
-  result.surface = Surface(converted->w, converted->h);
-  SDL_LockSurface(converted);
-  for (int row = 0; row < converted->h; ++row) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(converted->pixels) +
-                                                              row * converted->pitch);
-    for (int col = 0; col < converted->w; ++col) result.surface.Pixel(col, row) = line[col] & 0x00FFFFFFu;
-  }
-  SDL_UnlockSurface(converted);
-  SDL_FreeSurface(converted);
-  return result;
+  return "";
 }
 
 }  // namespace
 
 LoadedPicture LoadBmpFile(const std::string& path) {
-  LoadedPicture result;
   // Only a regular file: a pipe could hold the game forever.
   std::error_code status;
-  if (!std::filesystem::exists(path, status)) {
-    result.error = "the file does not exist";
-    return result;
-  }
-  if (!std::filesystem::is_regular_file(path, status)) {
-    result.error = "it is not a file";
-    return result;
-  }
-  return DecodeBmpStream(SDL_RWFromFile(path.c_str(), "rb"));
+  if (!std::filesystem::exists(path, status)) return Refuse("the file does not exist");
+  if (!std::filesystem::is_regular_file(path, status)) return Refuse("it is not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Refuse("it cannot be opened");
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Refuse("it cannot be read");
+  return DecodeBmp(bytes.data(), bytes.size());
 }
 
 LoadedPicture DecodeBmp(const std::uint8_t* data, std::size_t size) {
-  if (size > static_cast<std::size_t>(INT_MAX)) {
-    LoadedPicture result;
-    result.error = "the file is too large";
-    return result;
+  Layout layout;
+  std::string error = ReadLayout(data, size, layout);
+  if (!error.empty()) return Refuse(std::move(error));
+  LoadedPicture result;
+  result.surface = Surface(static_cast<int>(layout.width), static_cast<int>(layout.rows));
+  if (layout.compression == kRle8 || layout.compression == kRle4) {
+    error = DecodeRuns(data, size, layout, result.surface);
+    if (!error.empty()) return Refuse(std::move(error));
+  } else {
+    DecodeRows(data, layout, result.surface);
   }
-  return DecodeBmpStream(SDL_RWFromConstMem(data, static_cast<int>(size)));
+  return result;
 }

@@ -1,15 +1,36 @@
 #include "platform.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <iostream>
 
-void Platform::LogError(const std::string& text) { std::cerr << "gobbler: " << text << std::endl; }
+void WriteErrorLine(const std::string& text) { std::cerr << "gobbler: " << text << std::endl; }
+
+void Platform::LogError(const std::string& text) { WriteErrorLine(text); }
 
 void Platform::End(int exitCode) { throw ProgramEnded{exitCode}; }
 
+std::optional<Message> Platform::NextMessage() {
+  if (queue_.empty()) return std::nullopt;
+  const Message message = queue_.front();
+  queue_.pop_front();
+  return message;
+}
+
+void Platform::SetMenuChecked(MenuItem item, bool checked) { checked_[static_cast<std::size_t>(item)] = checked; }
+
+void Platform::SetGameAreaSize(int widthPixels, int heightPixels) {
+  gameAreaWidth_ = std::max(0, widthPixels);
+  gameAreaHeight_ = std::max(0, heightPixels);
+}
+
+LoadedPicture Platform::LoadPicture(const std::string& gamePath) const { return LoadBmpFile(NativePath(gamePath)); }
+
 void Platform::Randomize(double secondsSinceMidnight) {
-  random_.seed(random_() ^ std::bit_cast<std::uint64_t>(secondsSinceMidnight));
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof secondsSinceMidnight);
+  std::memcpy(&bits, &secondsSinceMidnight, sizeof bits);
+  random_.seed(random_() ^ bits);
 }
 
 double Platform::Rnd() {
@@ -26,4 +47,16 @@ std::string Platform::NativePath(const std::string& gamePath) {
 std::optional<ItemReader> Platform::OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
                                                 std::string& error) const {
   return ItemReader::Open(NativePath(gamePath), maxBytes, error);
+}
+
+std::uint64_t ConvertTicks(std::uint64_t ticks, std::uint64_t ticksPerSecond, std::uint64_t frequency) {
+  // Whole seconds apart from the rest, so that nothing overflows for clocks up to 2^32 a second.
+  const std::uint64_t whole = ticks / ticksPerSecond;
+  const std::uint64_t rest = ticks % ticksPerSecond;
+  return whole * frequency + (rest * frequency + ticksPerSecond - 1) / ticksPerSecond;
+}
+
+int CeilMilliseconds(std::uint64_t ticks, std::uint64_t frequency) {
+  const std::uint64_t ms = ConvertTicks(ticks, frequency, 1000);
+  return static_cast<int>(std::clamp<std::uint64_t>(ms, 1, 1'000'000'000));
 }

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "bitmap.h"
 #include "items.h"
@@ -14,6 +16,14 @@
 #include "surface.h"
 
 class GlyphFont;
+
+// The application's title: the window's caption, and the title of a message box that names none.
+inline constexpr std::string_view kApplicationTitle = "Gobbler";
+
+// A window's frame, caption and menu bar as the game allows for them, in pixels: the game sizes
+// its window this much larger than its game area, and a platform takes it off again.
+inline constexpr int kWindowFrameWidth = 5;
+inline constexpr int kWindowFrameHeight = 48;
 
 // Thrown by Platform::End: nothing of the game runs after it; main() and tests catch it.
 struct ProgramEnded {
@@ -39,9 +49,9 @@ inline constexpr std::uint32_t SND_LOOP = 8;
 struct Message {
   enum class Kind { KeyDown, MenuCommand, Close, LostFocus };
   Kind kind = Kind::KeyDown;
-  int keyCode = 0;                      // KeyDown: the key's code (KeyCode)
-  int shift = 0;                        // KeyDown: shift keys held (never read by the game)
-  MenuItem item = MenuItem::mnuEasy;    // MenuCommand: the item chosen
+  int keyCode = 0;                    // KeyDown: the key's code (KeyCode)
+  int shift = 0;                      // KeyDown: shift keys held (never read by the game)
+  MenuItem item = MenuItem::mnuEasy;  // MenuCommand: the item chosen
 
   static Message Key(int code) { return {Kind::KeyDown, code, 0, MenuItem::mnuEasy}; }
   static Message Menu(MenuItem item) { return {Kind::MenuCommand, 0, 0, item}; }
@@ -75,9 +85,9 @@ class Platform {
 
   // --- The window ---
   // The next queued message, oldest first; nullopt when none is waiting.
-  virtual std::optional<Message> NextMessage() = 0;
-  virtual void SetMenuChecked(MenuItem item, bool checked) = 0;
-  virtual bool MenuChecked(MenuItem item) const = 0;
+  virtual std::optional<Message> NextMessage();
+  virtual void SetMenuChecked(MenuItem item, bool checked);
+  bool MenuChecked(MenuItem item) const { return checked_[static_cast<std::size_t>(item)]; }
   // A modal box with an OK button; returns when the player has closed it. The key or click
   // that closes it never reaches the game.
   virtual void MsgBox(const std::string& text, const std::string& title) = 0;
@@ -86,8 +96,8 @@ class Platform {
   virtual int TwipsPerPixelY() const = 0;
   // The visible game area: the platform shows this surface under the menu bar and keeps it
   // painted. The surface belongs to the game and must outlive its use here.
-  virtual void ShowGameArea(const Surface* picGame) = 0;
-  virtual void SetGameAreaSize(int widthPixels, int heightPixels) = 0;
+  void ShowGameArea(const Surface* picGame) { gameArea_ = picGame; }
+  void SetGameAreaSize(int widthPixels, int heightPixels);
   virtual void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) = 0;
 
   // --- Runtime services ---
@@ -96,10 +106,11 @@ class Platform {
   // Seconds since midnight, with their fraction.
   virtual double Timer() const = 0;
   // Loads a BMP file, (0, 0) at its top left. The game's literals use backslashes.
-  virtual LoadedPicture LoadPicture(const std::string& gamePath) const = 0;
+  virtual LoadedPicture LoadPicture(const std::string& gamePath) const;
   // The back buffer's font, or nullptr when none could be opened (text is then not drawn).
   virtual const GlyphFont* BackBufferFont() const = 0;
-  // Reports a problem on stderr.
+  // Reports a problem on stderr. Every line the game and its platforms write there comes
+  // through here (or WriteErrorLine where no platform exists yet).
   virtual void LogError(const std::string& text);
   // Ends the program with that exit code; nothing of the game runs after it.
   [[noreturn]] virtual void End(int exitCode);
@@ -116,6 +127,29 @@ class Platform {
   // The game's backslash literal as a path of this system.
   static std::string NativePath(const std::string& gamePath);
 
+  // What the game has shown and asked for: its game area and that area's size in pixels.
+  const Surface* GameArea() const { return gameArea_; }
+  int GameAreaWidth() const { return gameAreaWidth_; }
+  int GameAreaHeight() const { return gameAreaHeight_; }
+
+ protected:
+  // Input arrives here in arrival order; NextMessage hands it out.
+  void Queue(const Message& message) { queue_.push_back(message); }
+  std::size_t QueuedMessages() const { return queue_.size(); }
+
  private:
   std::mt19937_64 random_;
+  std::deque<Message> queue_;
+  std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
+  const Surface* gameArea_ = nullptr;
+  int gameAreaWidth_ = 210;  // the game area as the window opens, before start-up sizes it
+  int gameAreaHeight_ = 190;
 };
+
+// Writes one line on stderr, "gobbler: " and the text.
+void WriteErrorLine(const std::string& text);
+
+// `ticks` of a clock at ticksPerSecond in counts of a clock at frequency, rounded up.
+std::uint64_t ConvertTicks(std::uint64_t ticks, std::uint64_t ticksPerSecond, std::uint64_t frequency);
+// `ticks` of a clock at frequency in whole milliseconds, rounded up, at least 1.
+int CeilMilliseconds(std::uint64_t ticks, std::uint64_t frequency);

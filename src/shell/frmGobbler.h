@@ -21,7 +21,6 @@
 inline constexpr int kBackBufferWidth = 210;   // the back buffer is the whole maze, 21 cells of 10
 inline constexpr int kBackBufferHeight = 190;  // 19 cells of 10
 inline constexpr int kTileCount = 41;          // tile codes 0 to 40
-inline constexpr std::string_view kApplicationTitle = "Gobbler";  // the title of a box that names none
 
 class frmGobbler {
  public:

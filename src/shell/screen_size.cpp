@@ -1,14 +1,6 @@
 #include "actors/sprite_sheet.h"
 #include "shell/frmGobbler.h"
 
-namespace {
-
-// The window is this much larger than its game area, in pixels: frame, caption and menu bar.
-constexpr Long kWindowExtraWidth = 5;
-constexpr Long kWindowExtraHeight = 48;
-
-}  // namespace
-
 void frmGobbler::Size_GameArea(int width, int height) {
   picGame = Surface(width, height);
   platform_.SetGameAreaSize(width, height);
@@ -18,8 +10,8 @@ void frmGobbler::Apply_ScreenSize() {
   const Long tx = platform_.TwipsPerPixelX();
   const Long ty = platform_.TwipsPerPixelY();
   Size_GameArea(globals.gScreenWidth, globals.gScreenHeight);
-  platform_.SetWindowSize(globals.gScreenWidth * tx + tx * kWindowExtraWidth,
-                          globals.gScreenHeight * ty + ty * kWindowExtraHeight);
+  platform_.SetWindowSize(globals.gScreenWidth * tx + tx * kWindowFrameWidth,
+                          globals.gScreenHeight * ty + ty * kWindowFrameHeight);
   if (bInPlay == False) Show_Title();
   DoEvents();
 }

@@ -1,24 +1,31 @@
 #include "headless_platform.h"
 
-#include <iostream>
+#include <mutex>
 
 namespace {
 
 // The font is the same for every headless game of a process; load it once.
-std::shared_ptr<const GlyphFont> SharedFont() {
-  static const std::shared_ptr<const GlyphFont> font = [] {
-    std::string error;
-    std::shared_ptr<const GlyphFont> loaded = GlyphFont::Load(GlyphFont::kPixelSize, error);
-    if (!loaded) std::cerr << "gobbler: " << error << "; text is not drawn" << std::endl;
+struct SharedFont {
+  std::shared_ptr<const GlyphFont> font;
+  std::string error;  // why there is none
+};
+const SharedFont& TheSharedFont() {
+  static const SharedFont shared = [] {
+    SharedFont loaded;
+    loaded.font = GlyphFont::Load(GlyphFont::kPixelSize, loaded.error);
     return loaded;
   }();
-  return font;
+  return shared;
 }
 
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(Options options)
-    : Platform(options.seed), options_(std::move(options)), font_(SharedFont()) {}
+    : Platform(options.seed), options_(std::move(options)), font_(TheSharedFont().font) {
+  // Said once a process, by the first game that finds no font.
+  static std::once_flag reported;
+  if (!font_) std::call_once(reported, [this] { Platform::LogError(TheSharedFont().error + "; text is not drawn"); });
+}
 
 void HeadlessPlatform::AdvanceMilliseconds(std::int64_t milliseconds) {
   counter_ += milliseconds * options_.counterFrequency / 1000;
@@ -44,7 +51,9 @@ void HeadlessPlatform::Sleep(std::uint32_t milliseconds) {
 void HeadlessPlatform::WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) {
   // Every wait runs to its end: scripted input is already queued. Round up to whole counts.
   if (ticks <= 0) ticks = 1;
-  counter_ += (ticks * options_.counterFrequency + ticksPerSecond - 1) / ticksPerSecond;
+  counter_ += static_cast<std::int64_t>(ConvertTicks(static_cast<std::uint64_t>(ticks),
+                                                     static_cast<std::uint64_t>(ticksPerSecond),
+                                                     static_cast<std::uint64_t>(options_.counterFrequency)));
 }
 
 void HeadlessPlatform::sndPlaySoundA(const std::string& name, std::uint32_t flags) {
@@ -53,33 +62,13 @@ void HeadlessPlatform::sndPlaySoundA(const std::string& name, std::uint32_t flag
   events.push_back({Event::Kind::Sound, literal, "", flags});
 }
 
-std::optional<Message> HeadlessPlatform::NextMessage() {
-  if (queue_.empty()) return std::nullopt;
-  Message message = queue_.front();
-  queue_.pop_front();
-  return message;
-}
-
-void HeadlessPlatform::SetMenuChecked(MenuItem item, bool checked) { checked_[static_cast<std::size_t>(item)] = checked; }
-
-bool HeadlessPlatform::MenuChecked(MenuItem item) const { return checked_[static_cast<std::size_t>(item)]; }
-
 void HeadlessPlatform::MsgBox(const std::string& text, const std::string& title) {
   events.push_back({Event::Kind::MessageBox, text, title, 0});
-}
-
-void HeadlessPlatform::SetGameAreaSize(int widthPixels, int heightPixels) {
-  gameAreaWidth_ = widthPixels;
-  gameAreaHeight_ = heightPixels;
 }
 
 void HeadlessPlatform::SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) {
   windowWidthTwips_ = widthTwips;
   windowHeightTwips_ = heightTwips;
-}
-
-LoadedPicture HeadlessPlatform::LoadPicture(const std::string& gamePath) const {
-  return LoadBmpFile(NativePath(gamePath));
 }
 
 void HeadlessPlatform::LogError(const std::string& text) {

@@ -3,9 +3,7 @@
 // scripted; sounds, message boxes, pauses and the end of the program are recorded in order.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,12 +15,12 @@
 class HeadlessPlatform : public Platform {
  public:
   struct Options {
-    std::string programFolder;            // where gb.bmp, leveldata/ and sounds/ lie
-    std::uint64_t seed = 1;               // the random generator's seed
-    double timeOfDay = 12 * 3600.0;       // seconds since midnight, fixed
-    bool hasCounter = true;               // false: only the millisecond clock
+    std::string programFolder;       // where gb.bmp, leveldata/ and sounds/ lie
+    std::uint64_t seed = 1;          // the random generator's seed
+    double timeOfDay = 12 * 3600.0;  // seconds since midnight, fixed
+    bool hasCounter = true;          // false: only the millisecond clock
     std::int64_t counterFrequency = 10'000'000;
-    std::uint32_t millisecondStart = 0;   // timeGetTime at counter 0
+    std::uint32_t millisecondStart = 0;  // timeGetTime at counter 0
     int twipsPerPixel = 15;
   };
 
@@ -30,9 +28,9 @@ class HeadlessPlatform : public Platform {
   struct Event {
     enum class Kind { Sound, MessageBox, Sleep, End };
     Kind kind;
-    std::string text;        // Sound: the name after the program folder ("" for the stop call); MessageBox: its text
-    std::string title;       // MessageBox: its title
-    std::int64_t number = 0; // Sound: flags; Sleep: milliseconds; End: exit code
+    std::string text;         // Sound: the name after the program folder ("" for the stop call); MessageBox: its text
+    std::string title;        // MessageBox: its title
+    std::int64_t number = 0;  // Sound: flags; Sleep: milliseconds; End: exit code
   };
 
   explicit HeadlessPlatform(Options options);
@@ -41,19 +39,16 @@ class HeadlessPlatform : public Platform {
   void AdvanceCounter(std::int64_t ticks) { counter_ += ticks; }
   void AdvanceMilliseconds(std::int64_t milliseconds);
   std::int64_t Counter() const { return counter_; }
-  void PushMessage(const Message& message) { queue_.push_back(message); }
+  void PushMessage(const Message& message) { Queue(message); }
   void PushKey(int code) { PushMessage(Message::Key(code)); }
   void PushMenu(MenuItem item) { PushMessage(Message::Menu(item)); }
   void PushClose() { PushMessage(Message::CloseRequest()); }
-  std::size_t QueuedMessages() const { return queue_.size(); }
+  using Platform::QueuedMessages;
   // Runs during every pause, before the clock moves on: what the player does meanwhile.
   std::function<void(std::uint32_t milliseconds)> duringSleep;
 
   // --- Records ---
   std::vector<Event> events;
-  const Surface* GameArea() const { return gameArea_; }
-  int GameAreaWidth() const { return gameAreaWidth_; }
-  int GameAreaHeight() const { return gameAreaHeight_; }
   std::int32_t WindowWidthTwips() const { return windowWidthTwips_; }
   std::int32_t WindowHeightTwips() const { return windowHeightTwips_; }
   const std::vector<std::string>& LoggedErrors() const { return loggedErrors_; }
@@ -65,18 +60,12 @@ class HeadlessPlatform : public Platform {
   void Sleep(std::uint32_t milliseconds) override;
   void WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) override;
   void sndPlaySoundA(const std::string& name, std::uint32_t flags) override;
-  std::optional<Message> NextMessage() override;
-  void SetMenuChecked(MenuItem item, bool checked) override;
-  bool MenuChecked(MenuItem item) const override;
   void MsgBox(const std::string& text, const std::string& title) override;
   int TwipsPerPixelX() const override { return options_.twipsPerPixel; }
   int TwipsPerPixelY() const override { return options_.twipsPerPixel; }
-  void ShowGameArea(const Surface* picGame) override { gameArea_ = picGame; }
-  void SetGameAreaSize(int widthPixels, int heightPixels) override;
   void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) override;
   std::string AppPath() const override { return options_.programFolder; }
   double Timer() const override { return options_.timeOfDay; }
-  LoadedPicture LoadPicture(const std::string& gamePath) const override;
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
   void LogError(const std::string& text) override;
   [[noreturn]] void End(int exitCode) override;
@@ -84,11 +73,6 @@ class HeadlessPlatform : public Platform {
  private:
   Options options_;
   std::int64_t counter_ = 0;
-  std::deque<Message> queue_;
-  std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
-  const Surface* gameArea_ = nullptr;
-  int gameAreaWidth_ = 0;
-  int gameAreaHeight_ = 0;
   std::int32_t windowWidthTwips_ = 0;
   std::int32_t windowHeightTwips_ = 0;
   std::vector<std::string> loggedErrors_;

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <iostream>
-#include <numbers>
 
 namespace {
 
@@ -96,55 +94,14 @@ std::optional<std::vector<Uint8>> Convert(const SDL_AudioSpec& from, const Uint8
   return out;
 }
 
-void ReportNoSound() {
-  const char* reason = SDL_GetError();
-  std::cerr << "gobbler: no sound: " << (reason != nullptr && *reason != '\0' ? reason : "no audio device")
-            << std::endl;
-}
-
 }  // namespace
 
-std::vector<std::int16_t> AlertBeep(int sampleRate) {
-  // Two bell-like tones a major third apart, the second a little longer: "ding-dong".
-  struct Tone {
-    double start;   // seconds
-    double length;  // seconds
-    double hz;
-  };
-  constexpr Tone kTones[] = {{0.0, 0.16, 1318.5}, {0.11, 0.22, 1046.5}};
-  constexpr double kAttack = 0.004;  // seconds
-  constexpr double kRelease = 0.03;  // seconds
-  constexpr double kDecay = 0.09;    // seconds for the ring to fall to about a third
-  constexpr double kPeak = 0.3;      // of full scale
-
-  const auto frames = [sampleRate](double seconds) {
-    return static_cast<std::size_t>(std::lround(seconds * sampleRate));
-  };
-  std::size_t total = 0;
-  for (const Tone& tone : kTones) total = std::max(total, frames(tone.start) + frames(tone.length));
-  std::vector<double> mix(total, 0.0);
-  for (const Tone& tone : kTones) {
-    const std::size_t first = frames(tone.start);
-    const std::size_t count = frames(tone.length);
-    for (std::size_t i = 0; i < count; ++i) {
-      const double t = static_cast<double>(i) / sampleRate;
-      const double left = static_cast<double>(count - 1 - i) / sampleRate;
-      double envelope = std::exp(-t / kDecay);
-      if (t < kAttack) envelope *= std::pow(std::sin(std::numbers::pi / 2 * t / kAttack), 2);
-      if (left < kRelease) envelope *= std::pow(std::sin(std::numbers::pi / 2 * left / kRelease), 2);
-      const double phase = 2 * std::numbers::pi * tone.hz * t;
-      mix[first + i] += envelope * (std::sin(phase) + 0.25 * std::sin(2 * phase));
-    }
-  }
-  double loudest = 0;
-  for (const double s : mix) loudest = std::max(loudest, std::abs(s));
-  std::vector<std::int16_t> samples(total);
-  for (std::size_t i = 0; i < total; ++i)
-    samples[i] = static_cast<std::int16_t>(std::lround(mix[i] / loudest * kPeak * 32767));
-  return samples;
+void CuePlayer::ReportNoSound() {
+  const char* reason = SDL_GetError();
+  reportError_(std::string("no sound: ") + (reason != nullptr && *reason != '\0' ? reason : "no audio device"));
 }
 
-CuePlayer::CuePlayer() {
+CuePlayer::CuePlayer(std::function<void(const std::string&)> reportError) : reportError_(std::move(reportError)) {
   SDL_ClearError();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     ReportNoSound();
@@ -177,16 +134,12 @@ CuePlayer::CuePlayer() {
 }
 
 void CuePlayer::Rest(std::uint64_t nowMs) {
-  if (device_ == 0) return;
-  if (SDL_GetQueuedAudioSize(device_) > 0) {
-    quietSinceMs_.reset();
-    return;
-  }
-  if (!quietSinceMs_) quietSinceMs_ = nowMs;
-  if (nowMs - *quietSinceMs_ < kQuietSpellMs) return;
+  if (audioStarted_) rules_.Rest(nowMs);
+}
+
+void CuePlayer::Rest() {
   SDL_CloseAudioDevice(device_);
   device_ = 0;
-  quietSinceMs_.reset();
 }
 
 CuePlayer::~CuePlayer() {
@@ -197,36 +150,27 @@ CuePlayer::~CuePlayer() {
 }
 
 void CuePlayer::Play(const std::string& path, std::uint32_t /*flags*/) {
-  if (!audioStarted_) return;
-  if (device_ == 0) {
-    if (path.empty()) return;  // resting is silent already
-    // Woken in the format the cues were converted to; SDL converts if the device now differs.
-    SDL_AudioSpec wanted = output_;
-    wanted.callback = nullptr;
-    SDL_AudioSpec obtained{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device_ == 0) return;  // gone for now: this cue is silent, the next one tries again
-    SDL_PauseAudioDevice(device_, 0);
-  }
-  quietSinceMs_.reset();
-  if (path.empty()) {
-    Start(Samples());
-    return;
-  }
-  const Samples* cue = Cue(path);
-  Start(cue != nullptr ? *cue : alert_);
+  if (audioStarted_) rules_.Play(path);
 }
 
-const CuePlayer::Samples* CuePlayer::Cue(const std::string& path) {
-  auto found = cache_.find(path);
-  if (found == cache_.end()) found = cache_.emplace(path, Load(path)).first;
-  return found->second ? &*found->second : nullptr;
+bool CuePlayer::Wake() {
+  // Woken in the format the cues were converted to; SDL converts if the device now differs.
+  SDL_AudioSpec wanted = output_;
+  wanted.callback = nullptr;
+  SDL_AudioSpec obtained{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device_ == 0) return false;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
-std::optional<CuePlayer::Samples> CuePlayer::Load(const std::string& path) const {
+bool CuePlayer::Load(const std::string& path) {
   const std::optional<std::vector<Uint8>> bytes = ReadRegularFile(path);
-  if (!bytes) return std::nullopt;
-  return DecodeCue(*bytes, output_);
+  if (!bytes) return false;
+  std::optional<Samples> samples = DecodeCue(*bytes, output_);
+  if (!samples) return false;
+  cache_.emplace(path, std::move(*samples));
+  return true;
 }
 
 std::optional<std::vector<Uint8>> DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output) {

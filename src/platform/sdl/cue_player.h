@@ -1,5 +1,5 @@
-// The SDL platform's sound: plays one cue at a time on the default audio device. A cue is a WAV
-// file, decoded and converted to the device's format on its first play and kept for the next.
+// The SDL platform's sound: the cue rules (cue_rules.h) on the default audio device. A cue is a
+// WAV file, decoded and converted to the device's format on its first play and kept for the next.
 // Without a sound device the game runs silent; that is said once on stderr and never stops it.
 // An open device keeps SDL's audio thread feeding it silence many times a second, so after a
 // quiet spell the device is closed, and opened again, in the same format, for the next cue.
@@ -8,15 +8,20 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-class CuePlayer {
+#include "platform/cue_rules.h"
+#include "platform/platform.h"
+
+class CuePlayer : private SoundOutput {
  public:
-  // Opens the default audio device. Made once, by the SDL platform.
-  CuePlayer();
+  // Opens the default audio device. Made once, by the SDL platform, which hears of problems
+  // through reportError.
+  explicit CuePlayer(std::function<void(const std::string&)> reportError = WriteErrorLine);
   ~CuePlayer();
   CuePlayer(const CuePlayer&) = delete;
   CuePlayer& operator=(const CuePlayer&) = delete;
@@ -30,34 +35,38 @@ class CuePlayer {
   // Called now and then with a millisecond clock: closes the device once nothing has played
   // for kQuietSpellMs.
   void Rest(std::uint64_t nowMs);
-  static constexpr std::uint64_t kQuietSpellMs = 3000;
+  static constexpr std::uint64_t kQuietSpellMs = CueRules::kQuietSpellMs;
 
   // The format the device plays, or nullptr when the game has no sound.
   const SDL_AudioSpec* Output() const { return audioStarted_ ? &output_ : nullptr; }
   // True while the device is closed after a quiet spell.
-  bool Resting() const { return audioStarted_ && device_ == 0; }
+  bool Resting() const { return audioStarted_ && rules_.Resting(); }
 
  private:
   using Samples = std::vector<Uint8>;  // in the device's format, ready to queue
 
-  // The file's sound, from the cache or loaded now; nullptr when it has to be the alert.
-  const Samples* Cue(const std::string& path);
-  std::optional<Samples> Load(const std::string& path) const;
-  void Start(const Samples& samples);
+  // --- SoundOutput ---
+  bool Load(const std::string& path) override;
+  void StartCue(const std::string& path) override { Start(cache_.at(path)); }
+  void StartAlert() override { Start(alert_); }
+  void Silence() override { Start(Samples()); }
+  bool Playing() const override { return SDL_GetQueuedAudioSize(device_) > 0; }
+  bool Wake() override;
+  void Rest() override;
 
+  void Start(const Samples& samples);
+  void ReportNoSound();
+
+  std::function<void(const std::string&)> reportError_;
   bool audioStarted_ = false;     // SDL's audio subsystem is this player's, and output_ the format of its device
   SDL_AudioDeviceID device_ = 0;  // 0 while resting or without sound
   SDL_AudioSpec output_{};
-  std::optional<std::uint64_t> quietSinceMs_;  // when the device was last seen with nothing to play
   Samples alert_;
-  std::map<std::string, std::optional<Samples>, std::less<>> cache_;  // nullopt: play the alert
+  std::map<std::string, Samples, std::less<>> cache_;  // the files that could be loaded, by path
+  CueRules rules_{*this};
 };
 
 // Decodes the bytes of a WAV file and converts them to the `output` format, ready to queue;
 // nullopt when the file is broken or SDL cannot read or convert it, or when the cue would be
 // absurdly long. It needs no audio device.
 std::optional<std::vector<Uint8>> DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output);
-
-// The default alert: a short two-tone ding, mono 16-bit samples at that rate, fading in from and
-// out to silence. It plays for a sound file that is missing or cannot be read.
-std::vector<std::int16_t> AlertBeep(int sampleRate);

@@ -3,16 +3,15 @@
 // the platform sleeps in SDL_WaitEventTimeout and keeps the window painted and the menus live.
 #pragma once
 
+#include <SDL.h>
+
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <SDL.h>
 
 #include "platform/font.h"
 #include "platform/platform.h"
@@ -34,16 +33,12 @@ class SdlPlatform : public Platform {
   void sndPlaySoundA(const std::string& name, std::uint32_t flags) override;
   std::optional<Message> NextMessage() override;
   void SetMenuChecked(MenuItem item, bool checked) override;
-  bool MenuChecked(MenuItem item) const override;
   void MsgBox(const std::string& text, const std::string& title) override;
   int TwipsPerPixelX() const override { return twipsPerPixelX_; }
   int TwipsPerPixelY() const override { return twipsPerPixelY_; }
-  void ShowGameArea(const Surface* picGame) override { gameArea_ = picGame; }
-  void SetGameAreaSize(int widthPixels, int heightPixels) override;
   void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) override;
   std::string AppPath() const override;
   double Timer() const override;
-  LoadedPicture LoadPicture(const std::string& gamePath) const override;
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
 
   // --- For tests and tools ---
@@ -61,6 +56,11 @@ class SdlPlatform : public Platform {
   SDL_Window* Window() const { return window_; }
 
  private:
+  // Longest sleep while a menu is open or ImGui still wants frames (about 60 pictures a second).
+  static constexpr int kUiFrameMs = 16;
+  // Longest sleep in a message box with nothing to draw; only a safety net, input wakes it.
+  static constexpr int kIdleWakeMs = 500;
+
   struct MouseState {
     float x = -1.0f;  // window pixels; negative while the pointer is outside
     float y = -1.0f;
@@ -95,7 +95,6 @@ class SdlPlatform : public Platform {
   // On plugging in and pulling out.
   void OpenPad(int deviceIndex);
   void ClosePad(SDL_JoystickID id);
-  void Queue(const Message& message) { queue_.push_back(message); }
   // Blocks until an event arrives or timeoutMs passes; handles what arrived. True when woken
   // by an event.
   bool WaitAndPump(int timeoutMs);
@@ -104,6 +103,9 @@ class SdlPlatform : public Platform {
   // Waits in paint-and-queue mode until the counter reaches deadline.
   void HoldUntil(std::uint64_t deadline);
 
+  // Sets ImGui up on the window; the reason when it cannot, else nullptr. StopMenus undoes it.
+  const char* StartMenus();
+  void StopMenus();
   // One ImGui frame from the mouse state received so far; no drawing on screen yet.
   void RunUiFrame();
   void DrawMenuBar();
@@ -120,21 +122,16 @@ class SdlPlatform : public Platform {
   int textureHeight_ = 0;
   bool imguiReady_ = false;
 
-  std::deque<Message> queue_;
-  std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
   std::array<EntryRect, kMenuBar.size()> entryRects_{};
   EntryRect okButtonRect_{};
   std::uint64_t uiFrame_ = 0;
   int framesWanted_ = 0;  // ImGui frames still to run before the picture settles
   MouseState mouse_;
-  bool mouseFramePending_ = false;  // a button change that ImGui has not seen yet
+  bool mouseFramePending_ = false;           // a button change that ImGui has not seen yet
   SDL_Keycode swallowedKey_ = SDLK_UNKNOWN;  // closed a message box; its repeats are dropped
   MessageBoxState box_;
   std::map<SDL_JoystickID, Pad> pads_;  // by instance id
 
-  const Surface* gameArea_ = nullptr;
-  int gameAreaWidth_ = 210;
-  int gameAreaHeight_ = 190;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   int menuBarHeight_ = 0;

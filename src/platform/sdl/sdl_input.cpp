@@ -1,0 +1,246 @@
+// The SDL platform's input: window events, keys and game controllers become queued messages;
+// nothing here calls the game.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "sdl_platform.h"
+
+namespace {
+
+// The left stick counts as an arrow key once pushed past half way, and rests again under a
+// quarter: a stick wobbling about one mark sends nothing new.
+constexpr int kStickPressed = 16384;
+constexpr int kStickReleased = 8192;
+
+// A game controller's buttons as the keys they stand for.
+struct PadButtonKey {
+  Uint8 button;  // SDL_GameControllerButton
+  int keyCode;
+};
+constexpr PadButtonKey kPadButtonKeys[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::Right},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::Down},
+    {SDL_CONTROLLER_BUTTON_START, KeyCode::Enter},    {SDL_CONTROLLER_BUTTON_A, KeyCode::Enter},
+};
+
+// The virtual-key code a Windows window would report for the key, or 0 for keys the game
+// never sees.
+int WindowsKeyCode(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+  switch (key) {
+    case SDLK_LEFT:
+      return KeyCode::Left;
+    case SDLK_UP:
+      return KeyCode::Up;
+    case SDLK_RIGHT:
+      return KeyCode::Right;
+    case SDLK_DOWN:
+      return KeyCode::Down;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return KeyCode::Enter;
+    case SDLK_SPACE:
+      return 32;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_TAB:
+      return 9;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return 16;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return 17;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return 18;
+    case SDLK_PAUSE:
+      return 19;
+    case SDLK_PAGEUP:
+      return 33;
+    case SDLK_PAGEDOWN:
+      return 34;
+    case SDLK_END:
+      return 35;
+    case SDLK_HOME:
+      return 36;
+    case SDLK_INSERT:
+      return 45;
+    case SDLK_DELETE:
+      return 46;
+    case SDLK_KP_0:
+      return 96;
+    default:
+      return 0;
+  }
+}
+
+// Windows' shift-state bits of a key message: 1 Shift, 2 Ctrl, 4 Alt.
+int ShiftState(Uint16 modifiers) {
+  return ((modifiers & KMOD_SHIFT) != 0 ? 1 : 0) | ((modifiers & KMOD_CTRL) != 0 ? 2 : 0) |
+         ((modifiers & KMOD_ALT) != 0 ? 4 : 0);
+}
+
+}  // namespace
+
+std::optional<Message> SdlPlatform::NextMessage() {
+  PumpEvents();
+  return Platform::NextMessage();
+}
+
+bool SdlPlatform::PumpEvents() {
+  // The pads: what they did since the last wake becomes events, plugging in and out too.
+  SDL_GameControllerUpdate();
+  bool any = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    any = true;
+    HandleEvent(event);
+  }
+  // ImGui sees the last button change at once, so the click of a menu item is queued now.
+  if (mouseFramePending_) RunUiFrame();
+  return any;
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      mouse_.x = static_cast<float>(event.motion.x);
+      mouse_.y = static_cast<float>(event.motion.y);
+      framesWanted_ = std::max(framesWanted_, 1);
+      break;
+    case SDL_MOUSEWHEEL:  // scrolls a long message
+      if (imguiReady_) ImGui::GetIO().MouseWheel += static_cast<float>(event.wheel.y);
+      framesWanted_ = std::max(framesWanted_, 1);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      // A press and its release can arrive together: ImGui must see each state for one frame.
+      if (mouseFramePending_) RunUiFrame();
+      mouse_.x = static_cast<float>(event.button.x);
+      mouse_.y = static_cast<float>(event.button.y);
+      mouse_.down = event.type == SDL_MOUSEBUTTONDOWN;
+      mouseFramePending_ = true;
+      framesWanted_ = std::max(framesWanted_, 2);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Queue(Message::CloseRequest());
+      // The player looked away: a notification took the keyboard, or the window went down.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        Queue(Message::FocusLost());
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.x = mouse_.y = -1.0f;
+      framesWanted_ = std::max(framesWanted_, 1);
+      break;
+    case SDL_QUIT:  // a signal to end, as from the desktop's log-out
+      Queue(Message::CloseRequest());
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    case SDL_KEYUP:
+      if (event.key.keysym.sym == swallowedKey_) swallowedKey_ = SDLK_UNKNOWN;
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      HandlePadButton(event.cbutton);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      HandlePadAxis(event.caxis);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenPad(event.cdevice.which);  // a device index
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      ClosePad(event.cdevice.which);  // an instance id
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlPlatform::HandleKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  if (box_.open) {
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE) {
+      // The box takes its closing key: the game never sees it, nor its repeats.
+      box_.closeRequested = true;
+      swallowedKey_ = sym;
+      framesWanted_ = std::max(framesWanted_, 2);
+      return;
+    }
+  } else if (MenuOpen()) {
+    return;  // keys belong to the open menu
+  }
+  if (key.repeat != 0 && sym == swallowedKey_) return;
+  const int code = WindowsKeyCode(sym);
+  if (code == 0) return;
+  Message message = Message::Key(code);
+  message.shift = ShiftState(key.keysym.mod);
+  Queue(message);
+}
+
+void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent& button) {
+  for (const PadButtonKey& mapping : kPadButtonKeys) {
+    if (mapping.button != button.button) continue;
+    if (box_.open && mapping.keyCode == KeyCode::Enter) {
+      // Like Enter, the button closes the message box and goes no further.
+      box_.closeRequested = true;
+      framesWanted_ = std::max(framesWanted_, 2);
+      return;
+    }
+    if (!MenuOpen()) Queue(Message::Key(mapping.keyCode));
+    return;
+  }
+}
+
+void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent& axis) {
+  if (axis.axis != SDL_CONTROLLER_AXIS_LEFTX && axis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  Pad& pad = pads_[axis.which];
+  (axis.axis == SDL_CONTROLLER_AXIS_LEFTX ? pad.stickX : pad.stickY) = axis.value;
+  const int across = std::abs(pad.stickX);
+  const int along = std::abs(pad.stickY);
+  int key = pad.stickKey;
+  if (std::max(across, along) < kStickReleased) {
+    key = 0;
+  } else if (std::max(across, along) >= kStickPressed) {
+    // The stronger push wins; SDL's y grows downwards, as the maze's does.
+    key = across >= along ? (pad.stickX < 0 ? KeyCode::Left : KeyCode::Right)
+                          : (pad.stickY < 0 ? KeyCode::Up : KeyCode::Down);
+  }
+  if (key == pad.stickKey) return;
+  pad.stickKey = key;
+  // A push is one key press; holding the stick there sends no more.
+  if (key != 0 && !MenuOpen()) Queue(Message::Key(key));
+}
+
+void SdlPlatform::OpenPad(int deviceIndex) {
+  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  if (controller == nullptr) {
+    LogError(std::string("cannot open a game controller: ") + SDL_GetError());
+    return;
+  }
+  Pad& pad = pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))];
+  if (pad.controller != nullptr) {
+    SDL_GameControllerClose(controller);  // announced twice: SDL counted our second open
+    return;
+  }
+  pad.controller = controller;
+}
+
+void SdlPlatform::ClosePad(SDL_JoystickID id) {
+  const auto pad = pads_.find(id);
+  if (pad == pads_.end()) return;
+  if (pad->second.controller != nullptr) SDL_GameControllerClose(pad->second.controller);
+  pads_.erase(pad);
+}
+
+bool SdlPlatform::MenuOpen() const {
+  return imguiReady_ && !box_.open && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+}
