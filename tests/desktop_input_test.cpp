@@ -37,11 +37,12 @@ SDL_Event PadAxis(Uint8 axis, Sint16 value) {
   return event;
 }
 
-SDL_Event KeyPress(SDL_Keycode key) {
+SDL_Event KeyPress(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.state = SDL_PRESSED;
   event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
   return event;
 }
 
@@ -102,6 +103,43 @@ std::vector<std::string> Walk(SdlGame& game, int frames) {
                     std::to_string(hero.pDirection));
   }
   return steps;
+}
+
+TEST(Keypad, ItsArrowsSteerWithNumLockOffAndDoNothingWithItOn) {
+  struct Case {
+    SDL_Keycode key;
+    Integer heading;  // with NumLock off
+  };
+  const Case cases[] = {{SDLK_KP_4, 0}, {SDLK_KP_6, 1}, {SDLK_KP_8, 2}, {SDLK_KP_2, 3}};
+  SdlGame game;
+  game.StartPlaying();
+  for (const Case& c : cases) {
+    // Each key turns the hero from a heading of its own: the right arrow's, or the down arrow's.
+    const SDL_Keycode away = c.heading == 1 ? SDLK_DOWN : SDLK_RIGHT;
+    const Integer awayHeading = c.heading == 1 ? 3 : 1;
+    game.Push({KeyPress(away), KeyPress(c.key, KMOD_NUM)});
+    game.Frame();
+    EXPECT_EQ(game.Heading(), awayHeading) << SDL_GetKeyName(c.key) << " with NumLock on is a digit";
+    game.Push({KeyPress(c.key)});
+    game.Frame();
+    EXPECT_EQ(game.Heading(), c.heading) << SDL_GetKeyName(c.key) << " with NumLock off";
+  }
+}
+
+TEST(FullScreen, F11AndAltEnterToggleItAndNeverReachTheGame) {
+  SdlGame game;
+  ASSERT_FALSE(game.platform->FullScreen());
+  game.Push({KeyPress(SDLK_F11)});
+  game.Frame();
+  EXPECT_TRUE(game.platform->FullScreen());
+  game.Push({KeyPress(SDLK_RETURN, KMOD_LALT)});
+  game.Frame();
+  EXPECT_FALSE(game.platform->FullScreen());
+  EXPECT_EQ(game.form->bInPlay, False) << "Alt+Enter started a game";
+  game.Push({KeyPress(SDLK_KP_ENTER, KMOD_RALT), KeyPress(SDLK_F11)});
+  game.Frame();
+  EXPECT_FALSE(game.platform->FullScreen()) << "twice is back in the window";
+  EXPECT_EQ(game.form->bInPlay, False);
 }
 
 TEST(GamePad, SteersAsTheArrowKeysDoAndStartActsAsEnter) {

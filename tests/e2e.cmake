@@ -18,7 +18,7 @@ add_dependencies(menu_probe gobbler gobbler_data)
 
 # Each script stops itself in time (the TERM of timeout runs its cleanup), before ctest would
 # kill it without one.
-foreach(name menu_quit close_button screen_sizes)
+foreach(name menu_quit close_button screen_sizes full_screen)
   add_test(NAME e2e.${name}
     COMMAND timeout --kill-after=5 50 bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh ${GOBBLER_PROGRAM_DIR}
             ${CMAKE_BINARY_DIR}/tests)

@@ -1,6 +1,7 @@
 // Helper of the end-to-end tests, run under SDL's dummy video driver:
 //   menu_probe OUTDIR WORD...
-// prints where the menus are (shell assignments: BAR_HEIGHT, FILE_X, FILE_Y, QUIT_X, QUIT_Y)
+// prints where the menus are (shell assignments: BAR_HEIGHT, BAR_WIDTH, FILE_X, FILE_Y, QUIT_X,
+// QUIT_Y)
 // and writes OUTDIR/WORD.pbm, each word drawn in ImGui's font as dark text on a light ground,
 // one bit per pixel, so a screenshot of the real window can be searched for the words.
 //   menu_probe --screen-size WIDTH HEIGHT CHECKED OUTDIR
@@ -73,7 +74,7 @@ bool PrintMenuPositions() {
   for (int i = 0; i < 3; ++i) platform.Paint();
   const std::optional<SDL_Rect> quit = platform.MenuEntryRect("mnuQuit");
   if (!quit) return false;
-  std::cout << "BAR_HEIGHT=" << platform.MenuBarHeight() << "\nFILE_X=" << Centre(*file).x
+  std::cout << "BAR_HEIGHT=" << platform.MenuBarHeight() << "\nBAR_WIDTH=" << platform.MenuBarWidth() << "\nFILE_X=" << Centre(*file).x
             << "\nFILE_Y=" << Centre(*file).y << "\nQUIT_X=" << Centre(*quit).x << "\nQUIT_Y=" << Centre(*quit).y
             << "\n";
   return true;

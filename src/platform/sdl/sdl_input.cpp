@@ -27,7 +27,22 @@ constexpr PadButtonKey kPadButtonKeys[] = {
 
 // The virtual-key code a Windows window would report for the key, or 0 for keys the game
 // never sees.
-int WindowsKeyCode(SDL_Keycode key) {
+int WindowsKeyCode(SDL_Keycode key, Uint16 modifiers) {
+  // With NumLock off the keypad's 4, 6, 8 and 2 are the arrows they are printed with.
+  if ((modifiers & KMOD_NUM) == 0) {
+    switch (key) {
+      case SDLK_KP_4:
+        return KeyCode::Left;
+      case SDLK_KP_6:
+        return KeyCode::Right;
+      case SDLK_KP_8:
+        return KeyCode::Up;
+      case SDLK_KP_2:
+        return KeyCode::Down;
+      default:
+        break;
+    }
+  }
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
   if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
@@ -167,6 +182,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
 
 void SdlPlatform::HandleKey(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
+  // The window's own keys, wherever the player is: they never reach the game.
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (sym == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0)) {
+    if (key.repeat == 0) ToggleFullScreen();
+    return;
+  }
   if (box_.open) {
     if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE) {
       // The box takes its closing key: the game never sees it, nor its repeats.
@@ -179,7 +200,7 @@ void SdlPlatform::HandleKey(const SDL_KeyboardEvent& key) {
     return;  // keys belong to the open menu
   }
   if (key.repeat != 0 && sym == swallowedKey_) return;
-  const int code = WindowsKeyCode(sym);
+  const int code = WindowsKeyCode(sym, key.keysym.mod);
   if (code == 0) return;
   Message message = Message::Key(code);
   message.shift = ShiftState(key.keysym.mod);

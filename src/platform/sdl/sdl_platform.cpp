@@ -178,8 +178,34 @@ void SdlPlatform::ResizeClient(int width, int height) {
   if (width == clientWidth_ && height == clientHeight_) return;
   clientWidth_ = width;
   clientHeight_ = height;
-  SDL_SetWindowSize(window_, width, height);
+  // In full screen the size is kept for the window that leaving it gives back.
+  if (!fullScreen_) SDL_SetWindowSize(window_, width, height);
   framesWanted_ = std::max(framesWanted_, 1);
+}
+
+void SdlPlatform::ToggleFullScreen() {
+  fullScreen_ = !fullScreen_;
+  if (SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    LogError(std::string("cannot change to or from full screen: ") + SDL_GetError());
+    fullScreen_ = !fullScreen_;
+    return;
+  }
+  if (!fullScreen_) SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
+  framesWanted_ = std::max(framesWanted_, 2);  // the next wait paints the new picture
+}
+
+SDL_Rect SdlPlatform::GameAreaPlace() const {
+  const Surface* gameArea = GameArea();
+  const int width = gameArea == nullptr ? 0 : std::min(GameAreaWidth(), gameArea->width);
+  const int height = gameArea == nullptr ? 0 : std::min(GameAreaHeight(), gameArea->height);
+  if (!fullScreen_ || width <= 0 || height <= 0) return {0, menuBarHeight_, width, height};
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const int below = outputHeight - menuBarHeight_;  // the room under the menu bar
+  const int scale = std::max(1, std::min(outputWidth / width, below / height));
+  return {(outputWidth - scale * width) / 2, menuBarHeight_ + (below - scale * height) / 2, scale * width,
+          scale * height};
 }
 
 void SdlPlatform::Compose() {
@@ -194,12 +220,10 @@ void SdlPlatform::Compose() {
       textureWidth_ = gameArea->width;
       textureHeight_ = gameArea->height;
     }
-    const int width = std::min(GameAreaWidth(), gameArea->width);
-    const int height = std::min(GameAreaHeight(), gameArea->height);
-    if (texture_ != nullptr && width > 0 && height > 0) {
+    const SDL_Rect target = GameAreaPlace();
+    if (texture_ != nullptr && target.w > 0 && target.h > 0) {
       SDL_UpdateTexture(texture_, nullptr, gameArea->pixels.data(), gameArea->width * 4);
-      const SDL_Rect source{0, 0, width, height};
-      const SDL_Rect target{0, menuBarHeight_, width, height};
+      const SDL_Rect source{0, 0, std::min(GameAreaWidth(), gameArea->width), std::min(GameAreaHeight(), gameArea->height)};
       SDL_RenderCopy(renderer_, texture_, &source, &target);
     }
   }

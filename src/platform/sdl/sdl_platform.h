@@ -51,6 +51,13 @@ class SdlPlatform : public Platform {
   std::optional<SDL_Rect> MenuEntryRect(std::string_view name) const;
   // The message box's OK button as the latest paint drew it; nullopt when no box is shown.
   std::optional<SDL_Rect> MessageBoxButtonRect() const;
+  // F11 and Alt+Enter: the window fills the screen at the desktop's resolution, or leaves it for
+  // the window of the current screen size.
+  void ToggleFullScreen();
+  bool FullScreen() const { return fullScreen_; }
+  // Where the game area is shown in the window, in window pixels: under the menu bar at its own
+  // size, or in full screen at the largest whole multiple that fits, centred.
+  SDL_Rect GameAreaPlace() const;
   int MenuBarHeight() const { return menuBarHeight_; }
   int MenuBarWidth() const { return menuBarWidth_; }
   SDL_Window* Window() const { return window_; }
@@ -132,7 +139,8 @@ class SdlPlatform : public Platform {
   MessageBoxState box_;
   std::map<SDL_JoystickID, Pad> pads_;  // by instance id
 
-  int clientWidth_ = 0;
+  bool fullScreen_ = false;
+  int clientWidth_ = 0;   // the window's client as the game sized it; kept in full screen
   int clientHeight_ = 0;
   int menuBarHeight_ = 0;
   int menuBarWidth_ = 0;

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The real game under Xvfb at 1920x1080 with a window manager (openbox): F11 fills the screen,
+# and the title shows at the largest whole multiple of the game area that fits under the menu
+# bar, centred on black, nearest pixel; the menus still open there. F11 again gives back the
+# window of the screen size in use, and File > Quit ends the game with exit code 0.
+#   full_screen.sh PROGRAM_DIR HELPER_DIR
+source "$(dirname "$0")/common.sh"
+command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps installs it)"
+
+"$convert" "$program_dir/gb.bmp" -crop 110x90+0+10 +repage -depth 8 "ppm:$work/title.ppm" ||
+  fail "cannot read the title picture from $program_dir/gb.bmp"
+"$helper_dir/title_reference" "$work/title.ppm" 210 190 "$work/title-210.ppm" || fail "title_reference failed"
+eval "$("$helper_dir/menu_probe" "$work" Quit)" || fail "menu_probe failed"
+
+start_display 1920x1080
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+start_game
+
+# Retries "$@" for up to 5 s; a check that fails says why in $why.
+why=""
+poll() {
+  local deadline=$((${EPOCHREALTIME/./} + 5000000))
+  while :; do
+    "$@" && return 0
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Whether the game's window has the client size $1 by $2 (and, given, lies at $3,$4).
+client_is() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  why="the client is ${WIDTH}x${HEIGHT}+${X}+${Y}"
+  [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && { [ $# -lt 4 ] || { [ "$X" -eq "$3" ] && [ "$Y" -eq "$4" ]; }; }
+}
+
+# Whether the screen shows the title at 210x190 times $1, centred under the bar, black around.
+shows_title_at() {
+  local scale=$1 width=$((210 * $1)) height=$((190 * $1)) left top n
+  left=$(((1920 - width) / 2))
+  top=$((BAR_HEIGHT + (1080 - BAR_HEIGHT - height) / 2))
+  import -window root "$work/screen.png"
+  "$convert" "$work/screen.png" -crop "${width}x${height}+${left}+${top}" +repage "$work/area.png"
+  "$convert" "$work/title-210.ppm" -scale "$((scale * 100))%" "$work/expected.png"
+  n=$(compare -metric AE "$work/area.png" "$work/expected.png" null: 2>&1 || true)
+  if [ "${n%% *}" != 0 ]; then
+    why="the game area at ${left},${top} differs from the title at ${scale}x in ${n%% *} pixels"
+    return 1
+  fi
+  for band in "${left}x$((1080 - BAR_HEIGHT))+0+${BAR_HEIGHT}" "${left}x$((1080 - BAR_HEIGHT))+$((left + width))+${BAR_HEIGHT}" \
+              "${width}x$((top - BAR_HEIGHT))+${left}+${BAR_HEIGHT}"; do
+    "$convert" "$work/screen.png" -crop "$band" +repage "$work/band.png"
+    [ "$("$convert" "$work/band.png" -format '%[max]' info:)" = 0 ] || { why="the screen around the game area ($band) is not black"; return 1; }
+  done
+}
+
+windowed_width=$((210 > BAR_WIDTH ? 210 : BAR_WIDTH))
+poll client_is "$windowed_width" "$((BAR_HEIGHT + 190))" || fail "the 1:1 window: $why"
+
+xdotool key --window "$window" F11
+poll client_is 1920 1080 0 0 || fail "after F11 the window does not cover the screen: $why"
+# 1920 / 210 = 9 across, but only (1080 - bar) / 190 = 5 down.
+poll shows_title_at 5 || { cp "$work/screen.png" "${TMPDIR:-/tmp}/gobbler-e2e-full-screen.png"; fail "in full screen $why (screen kept: ${TMPDIR:-/tmp}/gobbler-e2e-full-screen.png)"; }
+
+# The menus work in full screen: File opens with its Quit, and closes again.
+xdotool mousemove --window "$window" "$FILE_X" "$FILE_Y" click 1
+wait_for_words "$BAR_HEIGHT" "$((QUIT_Y + 10))" Quit
+xdotool mousemove --window "$window" "$FILE_X" "$FILE_Y" click 1
+park_pointer
+
+xdotool key --window "$window" F11
+poll client_is "$windowed_width" "$((BAR_HEIGHT + 190))" || fail "after F11 again the 1:1 window is not back: $why"
+
+xdotool mousemove --window "$window" "$FILE_X" "$FILE_Y" click 1
+wait_for_words "$BAR_HEIGHT" "$((QUIT_Y + 10))" Quit
+xdotool mousemove --window "$window" "$QUIT_X" "$QUIT_Y" click 1
+wait_for_exit 5
+kill "$wm_pid" 2>/dev/null || true
+[ "$exit_code" -eq 0 ] || fail "File > Quit ended the game with exit code $exit_code"
+echo "PASS: F11 fills the 1920x1080 screen with the title at 5x, centred on black, the menus open there; F11 again gives back the 1:1 window; File > Quit exits 0"
