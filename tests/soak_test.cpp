@@ -59,11 +59,13 @@ std::vector<Message> Menus(std::initializer_list<MenuItem> items) {
   return menus;
 }
 
-// Play alternates every kPhaseFrames frames between random arrow keys and a hero steered to the
-// nearest food, which clears levels now and then and so reaches the level's end.
+// Play alternates every kPhaseFrames frames between a hero steered to the nearest food, which
+// clears levels now and then and so reaches the level's end, and random arrow keys. The steered
+// spell comes first: the short run under the sanitizers then has two of them, and the first plays
+// the level under test, not whichever level of the rotation random deaths have led to.
 constexpr int kPhaseFrames = 1000;
-bool Steered(int frame) { return (frame / kPhaseFrames) % 2 == 1; }
-constexpr int kDifficultyFrames = 2 * kPhaseFrames;  // a random phase, then a steered one
+bool Steered(int frame) { return (frame / kPhaseFrames) % 2 == 0; }
+constexpr int kDifficultyFrames = 2 * kPhaseFrames;  // a steered phase, then a random one
 
 // Everything the player can do but end the program; arrow keys only in the random phases.
 std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
@@ -87,8 +89,8 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   };
   bool paused = false;
   for (int frame = 0; frame < frames; ++frame) {
-    // Every other phase starts a game at the next difficulty in turn, so that each is played at
-    // random and steered, and now and then a game starts again.
+    // Every other phase starts a game at the next difficulty in turn, so that each is played
+    // steered and at random, and now and then a game starts again.
     const MenuItem newGame = kDifficulties[static_cast<std::size_t>(frame / kDifficultyFrames) % kDifficulties.size()].item;
     if (frame % kDifficultyFrames == 0 || oneIn(kNewGamePer)) script.push_back({frame, Message::Menu(newGame), 0});
     if (!Steered(frame)) draw(arrows, frame);
