@@ -1,7 +1,7 @@
 // Prints the one table of `make bench` from the results bench/run.sh gathered in one run:
-//   bench_table FRAMES.json SIM.json LOOP.json SPIN.json
-// FRAMES and SIM are Google Benchmark JSON (medians of interleaved repetitions), LOOP and SPIN
-// the reports of game_loop_bench and game_loop_bench --spin. Each figure stands beside the one
+//   bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json
+// FRAMES and SIM are Google Benchmark JSON (medians of interleaved repetitions), LOOP, SPIN and
+// FULL_SCREEN the reports of game_loop_bench, game_loop_bench --spin and --full-screen. Each figure stands beside the one
 // it is measured against, with the aim and whether it was met; the misses are listed at the end.
 #include <cstdio>
 #include <fstream>
@@ -167,6 +167,20 @@ void LoopRows(Table& table, const json& loop, const json& spin) {
             Format("%.1f MB", memory));
 }
 
+// The paused game in full screen on a 1920x1080 display, beside the same game in its window.
+void FullScreenRow(Table& table, const json& fullScreen, const json& loop) {
+  if (!fullScreen.contains("cpu_percent") || !fullScreen.value("full_screen", false)) {
+    table.Missing("game loop, paused play, full screen 1920x1080");
+    return;
+  }
+  const double cpu = fullScreen["cpu_percent"].get<double>();
+  const json& shown = fullScreen["game_area_shown"];
+  table.Row("game loop, paused play, full screen 1920x1080 (game area " + std::to_string(shown[0].get<int>()) + "x" +
+                std::to_string(shown[1].get<int>()) + ")",
+            Format("%.2f %% of a core", cpu), Format("in a window %.2f %%", loop.value("cpu_percent", 0.0)),
+            "under 1 %", cpu < 1.0, Format("%.2f %% of a core", cpu));
+}
+
 void SimRows(Table& table, const json& sim) {
   const auto fps = MedianCounter(sim, "BM_Sim/play_no_trace", "frames/s");
   const auto share = MedianCounter(sim, "BM_Sim/play_no_trace", "play share");
@@ -182,8 +196,8 @@ void SimRows(Table& table, const json& sim) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: bench_table FRAMES.json SIM.json LOOP.json SPIN.json\n";
+  if (argc != 6) {
+    std::cerr << "usage: bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json\n";
     return 2;
   }
   try {
@@ -191,10 +205,12 @@ int main(int argc, char** argv) {
     const json sim = ReadJson(argv[2]);
     const json loop = ReadJson(argv[3]);
     const json spin = ReadJson(argv[4]);
+    const json fullScreen = ReadJson(argv[5]);
     Table table;
     FrameRows(table, frames);
     StretchRows(table, frames);
     LoopRows(table, loop, spin);
+    FullScreenRow(table, fullScreen, loop);
     SimRows(table, sim);
     table.Print();
   } catch (const std::exception& error) {

@@ -7,6 +7,8 @@
 //   game_loop_bench          the game as it is
 //   game_loop_bench --spin   the same loop spinning on the clock between frames, as a naive
 //                            loop would, for comparison
+//   game_loop_bench --full-screen   the game as it is, switched to full screen on its first
+//                            frame, so the paused game fills the display at a whole multiple
 //
 // Prints one JSON object. The launch time (for start-up) is read from GOBBLER_BENCH_LAUNCH_NS,
 // nanoseconds of the real-time clock taken just before the program was started; without it,
@@ -53,7 +55,8 @@ std::int64_t RealTimeNs() {
 // are due a period after the reading that started the frame before).
 class TimedPlatform : public SdlPlatform {
  public:
-  TimedPlatform(bool spin, std::int64_t launchNs) : spin_(spin), launchNs_(launchNs) {
+  TimedPlatform(bool spin, bool fullScreen, std::int64_t launchNs)
+      : spin_(spin), fullScreen_(fullScreen), launchNs_(launchNs) {
     std::int64_t frequency = 0;
     SdlPlatform::QueryPerformanceFrequency(frequency);
     frequency_ = frequency;
@@ -91,6 +94,8 @@ class TimedPlatform : public SdlPlatform {
 
   nlohmann::json Report() const {
     nlohmann::json report = {{"mode", spin_ ? "spinning" : "game"},
+                             {"full_screen", FullScreen()},
+                             {"game_area_shown", {shown_.w, shown_.h}},
                              {"run_seconds", runSeconds_},
                              {"frames_timed", latenessMs_.size()},
                              {"first_title_frame_ms", firstFrameMs_},
@@ -114,6 +119,8 @@ class TimedPlatform : public SdlPlatform {
   void StartFrame() {
     const std::int64_t start = lastReading_;
     ++frame_;
+    if (frame_ == 1 && fullScreen_) ToggleFullScreen();
+    shown_ = GameAreaPlace();
     if (frame_ == kFirstTimedFrame) {
       timedFrom_ = start;
       startCpu_ = CpuSeconds();
@@ -131,6 +138,7 @@ class TimedPlatform : public SdlPlatform {
 
   static constexpr int kFirstTimedFrame = 4;  // the first frame of the paused game
   bool spin_;
+  bool fullScreen_;
   std::int64_t launchNs_;
   std::int64_t frequency_ = 1;
   std::int64_t period_ = 1;
@@ -139,6 +147,7 @@ class TimedPlatform : public SdlPlatform {
   std::int64_t timedFrom_ = 0;
   int frame_ = 0;
   int injected_ = 0;
+  SDL_Rect shown_{};  // where the game area was shown at the latest frame
   double firstFrameMs_ = -1.0;
   double startCpu_ = 0.0;
   double cpuSeconds_ = 0.0;
@@ -151,9 +160,20 @@ class TimedPlatform : public SdlPlatform {
 int main(int argc, char** argv) {
   std::int64_t launchNs = RealTimeNs();
   if (const char* launch = std::getenv("GOBBLER_BENCH_LAUNCH_NS")) launchNs = std::strtoll(launch, nullptr, 10);
-  const bool spin = argc > 1 && std::strcmp(argv[1], "--spin") == 0;
+  bool spin = false;
+  bool fullScreen = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--spin") == 0) {
+      spin = true;
+    } else if (std::strcmp(argv[i], "--full-screen") == 0) {
+      fullScreen = true;
+    } else {
+      std::cerr << "usage: game_loop_bench [--spin] [--full-screen]\n";
+      return 2;
+    }
+  }
   try {
-    TimedPlatform platform(spin, launchNs);
+    TimedPlatform platform(spin, fullScreen, launchNs);
     try {
       frmGobbler form(platform);
       form.Form_Activate();

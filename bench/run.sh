@@ -7,7 +7,8 @@
 #   - sim_bench: gobbler-sim's frames per second;
 #   - game_loop_bench in a real X window on a private Xvfb display, 10 s as the game runs and
 #     10 s spinning on the clock instead, one after the other: processor use, frame timing,
-#     start-up to the first title frame, peak memory;
+#     start-up to the first title frame, peak memory; then 10 s of the paused game in full
+#     screen on a 1920x1080 display with openbox;
 #   - difficulty_bench: levels cleared and times caught per 10,000 frames on each difficulty by
 #     a player that walks to the nearest dot and keeps a cell clear of the ghosts.
 # Build it first (the Makefile's bench target does). Takes about two minutes.
@@ -24,9 +25,9 @@ done
 command -v Xvfb >/dev/null || { echo "$0: Xvfb is missing (scripts/install-deps installs it)" >&2; exit 1; }
 
 work=$(mktemp -d)
-xvfb_pid=""
+xvfb_pids=()
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,31 +43,41 @@ google_bench() {
 google_bench frame_bench
 google_bench sim_bench --benchmark_filter='BM_Sim/play'
 
-# A display of its own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "$0: Xvfb did not start: $(cat "$work/xvfb.err")" >&2; exit 1; }
+# Displays of their own: Xvfb picks a free number and writes it to fd 3. The full-screen display
+# runs openbox, since without a window manager the X window keeps its size in full screen.
+start_display() {
+  local name=$1 size=$2
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/$name.display" 2>"$work/$name.err" &
+  xvfb_pids+=($!)
+  for _ in $(seq 100); do
+    [ -s "$work/$name.display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/$name.display" ] || { echo "$0: Xvfb did not start: $(cat "$work/$name.err")" >&2; exit 1; }
+}
+start_display window 640x480
+start_display full 1920x1080
+DISPLAY=":$(head -n1 "$work/full.display")" openbox >/dev/null 2>&1 &
+xvfb_pids+=($!)
 # A server just started is still busy with itself for a moment, which would be counted against
 # the game's first timed frames.
 sleep 1
 
 game_loop() {
-  local report=$1
-  shift
+  local display=$1 report=$2
+  shift 2
   echo "bench: game_loop_bench${*:+ $*} (10 s)" >&2
   # The launch time, taken just before the program starts, counts its start-up.
-  DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy GOBBLER_BENCH_LAUNCH_NS=$(date +%s%N) \
+  DISPLAY=":$(head -n1 "$work/$display.display")" SDL_AUDIODRIVER=dummy GOBBLER_BENCH_LAUNCH_NS=$(date +%s%N) \
     timeout -s KILL 60 "$bench_dir/game_loop_bench" "$@" >"$work/$report" 2>"$work/$report.err" ||
     { cat "$work/$report.err" >&2; exit 1; }
 }
-game_loop loop.json
-game_loop spin.json --spin
+game_loop window loop.json
+game_loop window spin.json --spin
+game_loop full full_screen.json --full-screen
 
-"$bench_dir/bench_table" "$work/frame_bench.json" "$work/sim_bench.json" "$work/loop.json" "$work/spin.json"
+"$bench_dir/bench_table" "$work/frame_bench.json" "$work/sim_bench.json" "$work/loop.json" "$work/spin.json" \
+  "$work/full_screen.json"
 
 echo
 echo "How hard each difficulty is for the autopilot (5 seeds, the shipped levels in turn):"

@@ -300,6 +300,30 @@ TEST_F(SdlPlatformTest, TheGameAreaShowsOneToOneUnderTheMenuBar) {
   platform->ShowGameArea(nullptr);
 }
 
+// A paused game paints every frame; in full screen a present moves a whole display, so a picture
+// that stays the same is presented once, and again only when it changes or the window needs it.
+TEST_F(SdlPlatformTest, AStillPictureIsPresentedOnce) {
+  Surface picGame(210, 190);
+  platform->ShowGameArea(&picGame);
+  platform->SetGameAreaSize(210, 190);
+  for (int i = 0; i < 3; ++i) platform->WaitForMessages(0, 1);  // the window's first events, the menus' layout
+  std::uint64_t presents = platform->Presents();
+  const auto expectPresented = [&](bool expected, const char* what, auto change) {
+    change();
+    platform->WaitForMessages(0, 1);  // paints, then handles the events pushed
+    platform->Paint();
+    EXPECT_EQ(platform->Presents() > presents, expected) << what;
+    presents = platform->Presents();
+  };
+  expectPresented(false, "nothing changed", [] {});
+  expectPresented(true, "a pixel of the game area", [&] { picGame.Pixel(105, 95) = Rgb(0xff, 0xff, 0); });
+  expectPresented(false, "the same pixel again", [&] { picGame.Pixel(105, 95) = Rgb(0xff, 0xff, 0); });
+  expectPresented(true, "the window exposed", [&] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); });
+  expectPresented(true, "the File menu opened", [&] { PushClick(EntryRect("File")); });
+  expectPresented(true, "a new screen size", [&] { platform->SetGameAreaSize(105, 95); });
+  platform->ShowGameArea(nullptr);
+}
+
 TEST_F(SdlPlatformTest, WaitingLastsItsTimeAndQueuesInput) {
   std::int64_t frequency = 0;
   ASSERT_TRUE(platform->QueryPerformanceFrequency(frequency));

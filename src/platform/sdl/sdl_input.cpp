@@ -153,6 +153,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         Queue(Message::FocusLost());
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.x = mouse_.y = -1.0f;
       framesWanted_ = std::max(framesWanted_, 1);
+      shown_.stale = true;  // exposed, resized, moved: the window may have lost its pixels
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      shown_.stale = true;
       break;
     case SDL_QUIT:  // a signal to end, as from the desktop's log-out
       Queue(Message::CloseRequest());

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -192,6 +193,7 @@ void SdlPlatform::ToggleFullScreen() {
   }
   if (!fullScreen_) SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
   framesWanted_ = std::max(framesWanted_, 2);  // the next wait paints the new picture
+  shown_.stale = true;
 }
 
 SDL_Rect SdlPlatform::GameAreaPlace() const {
@@ -232,8 +234,41 @@ void SdlPlatform::Compose() {
 
 void SdlPlatform::Paint() {
   RunUiFrame();
+  if (!PictureChanged()) return;
   Compose();
   SDL_RenderPresent(renderer_);
+  ++presents_;
+}
+
+bool SdlPlatform::PictureChanged() {
+  bool changed = std::exchange(shown_.stale, false);
+  const SDL_Rect place = GameAreaPlace();
+  if (!SDL_RectEquals(&place, &shown_.place)) {
+    shown_.place = place;
+    changed = true;
+  }
+  // assign and swap keep the buffers' memory: a paint allocates nothing once they have grown.
+  if (const Surface* gameArea = GameArea(); gameArea != nullptr && gameArea->pixels != shown_.gameArea) {
+    shown_.gameArea.assign(gameArea->pixels.begin(), gameArea->pixels.end());
+    changed = true;
+  }
+  std::vector<unsigned char>& menus = shown_.menusDrawing;
+  menus.clear();
+  const auto append = [&menus](const auto& buffer) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.Data);
+    menus.insert(menus.end(), bytes, bytes + buffer.size_in_bytes());
+  };
+  if (const ImDrawData* drawData = ImGui::GetDrawData(); drawData != nullptr) {
+    for (int i = 0; i < drawData->CmdListsCount; ++i) {
+      append(drawData->CmdLists[i]->VtxBuffer);
+      append(drawData->CmdLists[i]->IdxBuffer);
+    }
+  }
+  if (menus != shown_.menus) {
+    std::swap(menus, shown_.menus);
+    changed = true;
+  }
+  return changed;
 }
 
 Surface SdlPlatform::CaptureWindow() {

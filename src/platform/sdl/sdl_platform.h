@@ -58,6 +58,8 @@ class SdlPlatform : public Platform {
   // Where the game area is shown in the window, in window pixels: under the menu bar at its own
   // size, or in full screen at the largest whole multiple that fits, centred.
   SDL_Rect GameAreaPlace() const;
+  // How many pictures were presented: a picture that stays the same is presented once.
+  std::uint64_t Presents() const { return presents_; }
   int MenuBarHeight() const { return menuBarHeight_; }
   int MenuBarWidth() const { return menuBarWidth_; }
   SDL_Window* Window() const { return window_; }
@@ -118,6 +120,9 @@ class SdlPlatform : public Platform {
   void DrawMenuBar();
   void DrawMessageBox();
   void Compose();
+  // True when the window would show something other than the latest present did (the game
+  // area, the menus and box, the window's size), and remembers it as shown.
+  bool PictureChanged();
   EntryRect ItemRect() const;
   bool MenuOpen() const;
   void ResizeClient(int width, int height);
@@ -138,6 +143,18 @@ class SdlPlatform : public Platform {
   SDL_Keycode swallowedKey_ = SDLK_UNKNOWN;  // closed a message box; its repeats are dropped
   MessageBoxState box_;
   std::map<SDL_JoystickID, Pad> pads_;  // by instance id
+
+  // What the latest present showed. A present moves every pixel of the window, a whole display in
+  // full screen, so a paint with nothing new (a paused game) presents nothing.
+  struct ShownPicture {
+    std::vector<std::uint32_t> gameArea;
+    std::vector<unsigned char> menus;  // the menu bar's and box's drawing, vertices and indices
+    std::vector<unsigned char> menusDrawing;  // the latest paint's, to compare with menus
+    SDL_Rect place{};
+    bool stale = true;  // the window was exposed, resized or never presented
+  };
+  ShownPicture shown_;
+  std::uint64_t presents_ = 0;
 
   bool fullScreen_ = false;
   int clientWidth_ = 0;   // the window's client as the game sized it; kept in full screen
