@@ -27,8 +27,8 @@ asan-tests: deps
 	cmake --build build/asan -j $(JOBS)
 	$(LSAN) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
-# Random play on every shipped level, SOAK_FRAMES frames each, under the sanitizers. About an
-# hour for a million frames per level on two cores.
+# Random play on every shipped level, SOAK_FRAMES frames each, under the sanitizers. About four
+# hours for a million frames on each of the ten levels.
 SOAK_FRAMES ?= 1000000
 soak: deps
 	@[ -f build/asan/build.ninja ] || cmake --preset asan
