@@ -21,28 +21,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Play alternates between a phase of a hero steered to the nearest food, long enough to clear the
-// level it starts on and so reach the level's end, and a longer one of random arrow keys, in which
-// the hero is caught now and then. The steered phase comes first, so that it plays the level under
-// test, not whichever level of the rotation random deaths have led to; only the random phase
-// starts games at random, so the steered one is never cut short.
-constexpr int kSteeredFrames = 500;
-constexpr int kRandomFrames = 1000;
-constexpr int kDifficultyFrames = kSteeredFrames + kRandomFrames;  // a steered phase, then a random one
-bool Steered(int frame) { return frame % kDifficultyFrames < kSteeredFrames; }
+// Play alternates every kPhaseFrames frames between a hero steered to the nearest food, long
+// enough to clear the level it starts on and so reach the level's end, and random arrow keys, in
+// which the hero is caught now and then. Every phase starts a game at the next difficulty in turn:
+// steered on Easy, at random on Normal, steered on Hard, at random on Easy, and so on. The first
+// phase is steered, so that it plays the level under test, not whichever level of the rotation
+// random deaths have led to.
+constexpr int kPhaseFrames = 500;
+constexpr int Phase(int frame) { return frame / kPhaseFrames; }
+constexpr bool Steered(int frame) { return Phase(frame) % 2 == 0; }
+constexpr std::size_t DifficultyOfPhase(int frame) {
+  return static_cast<std::size_t>(Phase(frame)) % kDifficulties.size();
+}
+// Six phases play each difficulty both steered and at random.
+constexpr int kEveryWayFrames = 2 * static_cast<int>(kDifficulties.size()) * kPhaseFrames;
 
 // Frames per level of the short run, a few seconds for all the levels: each difficulty steered
-// and at random; under the sanitizers, which make a frame some thirty times dearer, Easy alone.
+// and at random; under the sanitizers, which make a frame some thirty times dearer, a steered
+// phase and a random one.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kShortRunFrames = kDifficultyFrames;
+constexpr int kShortRunFrames = 2 * kPhaseFrames;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kShortRunFrames = kDifficultyFrames;
+constexpr int kShortRunFrames = 2 * kPhaseFrames;
 #else
-constexpr int kShortRunFrames = 3 * kDifficultyFrames;
+constexpr int kShortRunFrames = kEveryWayFrames;
 #endif
 #else
-constexpr int kShortRunFrames = 3 * kDifficultyFrames;
+constexpr int kShortRunFrames = kEveryWayFrames;
 #endif
 constexpr int kLongestSuperTimer = 51;
 
@@ -92,11 +98,10 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   };
   bool paused = false;
   for (int frame = 0; frame < frames; ++frame) {
-    // Every other phase starts a game at the next difficulty in turn, so that each is played
-    // steered and at random, and now and then a random phase starts a game again (the steered
+    // Every phase starts a game, and now and then a random phase starts one again (a steered
     // phase plays on, long enough to clear a level).
-    const MenuItem newGame = kDifficulties[static_cast<std::size_t>(frame / kDifficultyFrames) % kDifficulties.size()].item;
-    if (frame % kDifficultyFrames == 0 || (!Steered(frame) && oneIn(kNewGamePer)))
+    const MenuItem newGame = kDifficulties[DifficultyOfPhase(frame)].item;
+    if (frame % kPhaseFrames == 0 || (!Steered(frame) && oneIn(kNewGamePer)))
       script.push_back({frame, Message::Menu(newGame), 0});
     if (!Steered(frame)) draw(arrows, frame);
     for (const Chance& chance : chances) draw(chance, frame);
@@ -237,9 +242,9 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
             << "), " << tally.superFrames
             << " in super mode, " << tally.deaths << " deaths, " << tally.levelsCleared << " levels cleared\n";
   EXPECT_GT(tally.playFrames, frames / 2) << "random play hardly played";
-  if (frames >= static_cast<int>(kDifficulties.size()) * kDifficultyFrames) {
+  if (frames >= kEveryWayFrames) {
     for (const DifficultyRules& rules : kDifficulties)
-      EXPECT_GT(tally.playFramesAt[static_cast<std::size_t>(rules.level)], kRandomFrames / 2)
+      EXPECT_GT(tally.playFramesAt[static_cast<std::size_t>(rules.level)], kPhaseFrames / 2)
           << MenuItemName(rules.item) << " was hardly played";
   }
   EXPECT_GT(tally.deaths, 0) << "random play never died";
