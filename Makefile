@@ -5,7 +5,7 @@ PRESET ?= release
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: run test asan-tests soak bench fuzz build deps configure format lint asan clean package
+.PHONY: run test asan-tests soak bench fuzz build deps configure format lint asan clean package levels-sheet docs-pictures
 
 # Only what the game needs (the game, its sprite sheet, sounds and levels): a new player sees
 # the window in a minute. make test builds everything.
@@ -27,8 +27,8 @@ asan-tests: deps
 	cmake --build build/asan -j $(JOBS)
 	$(LSAN) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
-# Random play on every shipped level, SOAK_FRAMES frames each, under the sanitizers. About an
-# hour for a million frames per level on two cores.
+# Random play on every shipped level, SOAK_FRAMES frames each, under the sanitizers. About four
+# hours for a million frames on each of the ten levels.
 SOAK_FRAMES ?= 1000000
 soak: deps
 	@[ -f build/asan/build.ninja ] || cmake --preset asan
@@ -38,6 +38,13 @@ soak: deps
 # The Debian package: $(BUILD)/package/gobbler_VERSION_ARCH.deb (see README, "Install").
 package: build
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(CURDIR)/$(BUILD)/package
+
+# The README's pictures, drawn by gobbler-sim (scripts/docs-pictures): docs/levels.png, every
+# level's first play frame on one sheet, and with docs-pictures also docs/in-play.png, a game in
+# play. The test docs_pictures_are_current fails while the committed ones differ from these.
+levels-sheet docs-pictures: configure
+	cmake --build $(BUILD) -j $(JOBS) --target gobbler-sim gobbler_data
+	scripts/docs-pictures $(BUILD)/bin docs $(if $(filter levels-sheet,$@),levels,all)
 
 # One table: frames and stretches beside memcpy and SDL, the game loop under Xvfb beside a
 # spinning loop, start-up, memory, gobbler-sim's speed (bench/run.sh).

@@ -19,3 +19,8 @@ target_compile_definitions(replay_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PR
                                                GOBBLER_REPLAY_DIR="${CMAKE_CURRENT_LIST_DIR}/replays")
 add_dependencies(replay_test gobbler_data)
 gtest_discover_tests(replay_test PROPERTIES LABELS behaviour DISCOVERY_TIMEOUT 30)
+
+# The README's pictures (docs/) are what scripts/docs-pictures draws with gobbler-sim now.
+add_test(NAME docs_pictures_are_current
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/docs_pictures_current.sh ${GOBBLER_PROGRAM_DIR} ${PROJECT_SOURCE_DIR})
+set_tests_properties(docs_pictures_are_current PROPERTIES LABELS e2e TIMEOUT 60)

@@ -21,17 +21,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames per level of the short run: a few seconds for all of them.
+// Play alternates every kPhaseFrames frames between a hero steered to the nearest food, long
+// enough to clear the level it starts on and so reach the level's end, and random arrow keys, in
+// which the hero is caught now and then. Every phase starts a game at the next difficulty in turn:
+// steered on Easy, at random on Normal, steered on Hard, at random on Easy, and so on. The first
+// phase is steered, so that it plays the level under test, not whichever level of the rotation
+// random deaths have led to.
+constexpr int kPhaseFrames = 500;
+constexpr int Phase(int frame) { return frame / kPhaseFrames; }
+constexpr bool Steered(int frame) { return Phase(frame) % 2 == 0; }
+constexpr std::size_t DifficultyOfPhase(int frame) {
+  return static_cast<std::size_t>(Phase(frame)) % kDifficulties.size();
+}
+// Six phases play each difficulty both steered and at random.
+constexpr int kEveryWayFrames = 2 * static_cast<int>(kDifficulties.size()) * kPhaseFrames;
+
+// Frames per level of the short run, a few seconds for all the levels: each difficulty steered
+// and at random; under the sanitizers, which make a frame some thirty times dearer, a steered
+// phase and a random one.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kShortRunFrames = 3000;  // the sanitizers make a frame some thirty times dearer
+constexpr int kShortRunFrames = 2 * kPhaseFrames;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kShortRunFrames = 3000;
+constexpr int kShortRunFrames = 2 * kPhaseFrames;
 #else
-constexpr int kShortRunFrames = 15000;
+constexpr int kShortRunFrames = kEveryWayFrames;
 #endif
 #else
-constexpr int kShortRunFrames = 15000;
+constexpr int kShortRunFrames = kEveryWayFrames;
 #endif
 constexpr int kLongestSuperTimer = 51;
 
@@ -59,14 +76,6 @@ std::vector<Message> Menus(std::initializer_list<MenuItem> items) {
   return menus;
 }
 
-// Play alternates every kPhaseFrames frames between a hero steered to the nearest food, which
-// clears levels now and then and so reaches the level's end, and random arrow keys. The steered
-// spell comes first: the short run under the sanitizers then has two of them, and the first plays
-// the level under test, not whichever level of the rotation random deaths have led to.
-constexpr int kPhaseFrames = 1000;
-bool Steered(int frame) { return (frame / kPhaseFrames) % 2 == 0; }
-constexpr int kDifficultyFrames = 2 * kPhaseFrames;  // a steered phase, then a random one
-
 // Everything the player can do but end the program; arrow keys only in the random phases.
 std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   const Chance arrows = {3, Keys({KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down})};
@@ -89,10 +98,11 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   };
   bool paused = false;
   for (int frame = 0; frame < frames; ++frame) {
-    // Every other phase starts a game at the next difficulty in turn, so that each is played
-    // steered and at random, and now and then a game starts again.
-    const MenuItem newGame = kDifficulties[static_cast<std::size_t>(frame / kDifficultyFrames) % kDifficulties.size()].item;
-    if (frame % kDifficultyFrames == 0 || oneIn(kNewGamePer)) script.push_back({frame, Message::Menu(newGame), 0});
+    // Every phase starts a game, and now and then a random phase starts one again (a steered
+    // phase plays on, long enough to clear a level).
+    const MenuItem newGame = kDifficulties[DifficultyOfPhase(frame)].item;
+    if (frame % kPhaseFrames == 0 || (!Steered(frame) && oneIn(kNewGamePer)))
+      script.push_back({frame, Message::Menu(newGame), 0});
     if (!Steered(frame)) draw(arrows, frame);
     for (const Chance& chance : chances) draw(chance, frame);
     if (oneIn(paused ? kResumePer : kPausePer)) {
@@ -155,6 +165,13 @@ std::string BrokenRule(const frmGobbler& form) {
   return "";
 }
 
+// Whether the game that has just ended ended by the level's end, which shows its box first, and
+// not by the death scene.
+bool ClearedTheLevel(const HeadlessPlatform& platform) {
+  return std::any_of(platform.events.begin(), platform.events.end(),
+                     [](const auto& event) { return event.kind == HeadlessPlatform::Event::Kind::MessageBox; });
+}
+
 // What a run went through, to show that random play reaches the parts that matter.
 struct Tally {
   int playFrames = 0;
@@ -202,13 +219,7 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
       if (event.kind == HeadlessPlatform::Event::Kind::MessageBox && event.text != "Level Complete")
         fail("the message \"" + event.text + "\"");
     }
-    // A game ends by the death scene or by the level's end, which shows its box first.
-    if (wasInPlay && form.bInPlay == False) {
-      const bool cleared = std::any_of(platform.events.begin(), platform.events.end(), [](const auto& event) {
-        return event.kind == HeadlessPlatform::Event::Kind::MessageBox;
-      });
-      ++(cleared ? tally.levelsCleared : tally.deaths);
-    }
+    if (wasInPlay && form.bInPlay == False) ++(ClearedTheLevel(platform) ? tally.levelsCleared : tally.deaths);
     wasInPlay = form.bInPlay == True;
     if (form.bInPlay == True && Steered(frame + 1))
       if (const std::optional<int> key = sim::AutopilotKey(form, true)) platform.PushKey(*key);
@@ -231,13 +242,56 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
             << "), " << tally.superFrames
             << " in super mode, " << tally.deaths << " deaths, " << tally.levelsCleared << " levels cleared\n";
   EXPECT_GT(tally.playFrames, frames / 2) << "random play hardly played";
-  if (frames >= static_cast<int>(kDifficulties.size()) * kDifficultyFrames) {
+  if (frames >= kEveryWayFrames) {
     for (const DifficultyRules& rules : kDifficulties)
       EXPECT_GT(tally.playFramesAt[static_cast<std::size_t>(rules.level)], kPhaseFrames / 2)
           << MenuItemName(rules.item) << " was hardly played";
   }
   EXPECT_GT(tally.deaths, 0) << "random play never died";
   EXPECT_GT(tally.levelsCleared, 0) << "play never cleared a level";
+}
+
+// Every game of this test opens the level under test: its file stands under every level's name.
+class ClearTest : public ::testing::TestWithParam<std::string> {};
+
+struct LevelCleared {
+  int frame;
+};
+
+// The steered hero clears each shipped level on Easy: no level holds a dot that can be seen but
+// not eaten in play, or a corner where the ghosts always corner the hero. A caught hero starts
+// again at once; the level must fall within a few games.
+TEST_P(ClearTest, TheSteeredHeroClearsTheLevel) {
+  constexpr int kMostFrames = 4000;
+  TempProgramFolder folder;
+  fs::copy_file(fs::path(GOBBLER_PROGRAM_DIR) / "gb.bmp", folder.Path() / "gb.bmp");
+  fs::create_directories(folder.Path() / "leveldata");
+  for (const auto& entry : fs::directory_iterator(GOBBLER_LEVEL_DIR))
+    fs::copy_file(fs::path(GOBBLER_LEVEL_DIR) / GetParam(), folder.Path() / "leveldata" / entry.path().filename());
+  sim::Options options;
+  options.dataDir = folder.Path().string();
+  options.frames = kMostFrames;
+  int caught = 0;
+  bool wasInPlay = false;
+  const sim::FrameObserver player = [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
+    if (wasInPlay && form.bInPlay == False) {
+      if (ClearedTheLevel(platform)) throw LevelCleared{frame};
+      ++caught;
+    }
+    wasInPlay = form.bInPlay == True;
+    if (form.bInPlay == False)
+      platform.PushKey(KeyCode::Enter);
+    else if (const std::optional<int> key = sim::AutopilotKey(form, true))
+      platform.PushKey(*key);
+  };
+  try {
+    sim::RunGame(options, {{0, Message::Menu(MenuItem::mnuEasy), 0}}, nullptr, player);
+  } catch (const LevelCleared& cleared) {
+    std::cout << GetParam() << ": cleared in frame " << cleared.frame << ", caught " << caught << " times before\n";
+    return;
+  }
+  FAIL() << GetParam() << " was not cleared in " << kMostFrames << " frames; the hero was caught " << caught
+         << " times";
 }
 
 std::vector<std::string> ShippedLevels() {
@@ -248,9 +302,11 @@ std::vector<std::string> ShippedLevels() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, SoakTest, ::testing::ValuesIn(ShippedLevels()), [](const auto& info) {
-  std::string name = info.param.substr(0, info.param.find('.'));
-  return name;
-});
+std::string LevelName(const ::testing::TestParamInfo<std::string>& info) {
+  return info.param.substr(0, info.param.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, SoakTest, ::testing::ValuesIn(ShippedLevels()), LevelName);
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, ClearTest, ::testing::ValuesIn(ShippedLevels()), LevelName);
 
 }  // namespace
