@@ -5,7 +5,7 @@ PRESET ?= release
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: run test asan-tests soak bench fuzz build deps configure format lint asan clean package
+.PHONY: run test asan-tests soak bench fuzz build deps configure format lint asan clean package web web-run web-deps
 
 # Only what the game needs (the game, its sprite sheet, sounds and levels): a new player sees
 # the window in a minute. make test builds everything.
@@ -19,7 +19,9 @@ LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp
 SANITIZE ?= 1
 SANITIZED_TESTS := $(if $(and $(filter 1,$(SANITIZE)),$(filter-out asan,$(PRESET))),asan-tests)
 
+# The browser's tests (label web) drive build/web, made here first.
 test: build $(SANITIZED_TESTS)
+	$(MAKE) --no-print-directory web
 	$(LSAN) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan-tests: deps
@@ -56,6 +58,22 @@ deps:
 # The sanitizer build of every test.
 asan:
 	$(MAKE) test PRESET=asan
+
+# The browser build: build/web/site/ is the whole site (README, "Play in a browser"). Its data
+# and the score line's glyphs come from the release build's native tools.
+web: web-deps
+	@[ -f build/release/build.ninja ] || cmake --preset release
+	cmake --build build/release -j $(JOBS) --target gobbler_web_inputs gobbler-sim
+	@[ -f build/web/build.ninja ] || cmake --preset web
+	cmake --build build/web -j $(JOBS)
+
+WEB_PORT ?= 8080
+web-run: web
+	@echo "Gobbler is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/site
+
+web-deps:
+	@scripts/install-deps --web
 
 # Every fuzz target for FUZZ_SECONDS (default 60) each.
 fuzz: deps
