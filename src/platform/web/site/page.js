@@ -251,6 +251,10 @@ const GobblerPage = (() => {
         resolve();
       }, { once: true });
       box.showModal();
+      // Over the middle of the game window, as far as the page allows.
+      const around = el('window').getBoundingClientRect();
+      box.style.left = `${Math.max(0, around.left + (around.width - box.offsetWidth) / 2)}px`;
+      box.style.top = `${Math.max(0, around.top + (around.height - box.offsetHeight) / 2)}px`;
       el('box-ok').focus();
       padTimer = setInterval(pollPads, 50);
     });
@@ -465,6 +469,18 @@ var Module = {
       () => Module.removeRunDependency('data'),
       (error) => GobblerPage.problem(error.message));
   }],
+  // The .wasm is fetched here so that a server without it gets a clear word on the page.
+  instantiateWasm: (imports, receiveInstance) => {
+    fetch('gobbler.wasm')
+      .then((response) => {
+        if (!response.ok) throw new Error(`gobbler.wasm: ${response.status} ${response.statusText}`);
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((result) => receiveInstance(result.instance),
+            (error) => GobblerPage.problem(`The game could not be loaded from the server (${error.message}).`));
+    return {};
+  },
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
   onAbort: (what) => GobblerPage.problem(`The game could not run: ${what}`),
