@@ -42,9 +42,11 @@ package: build
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(CURDIR)/$(BUILD)/package
 
 # One table: frames and stretches beside memcpy and SDL, the game loop under Xvfb beside a
-# spinning loop, start-up, memory, gobbler-sim's speed (bench/run.sh).
+# spinning loop, start-up, memory, gobbler-sim's speed; the browser build's size, load time and
+# processor use (bench/run.sh).
 bench: build
-	bench/run.sh $(BUILD)
+	$(MAKE) --no-print-directory web
+	bench/run.sh $(BUILD) build/web/site
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -77,7 +77,9 @@ const GobblerPage = (() => {
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  async function loadData(FS) {
+  // Fetched at once, while the browser still compiles the game: every file of files.txt, and
+  // the test mode's input script. A file the server lacks is left out for the game to find missing.
+  async function fetchData() {
     let list;
     try {
       list = new TextDecoder().decode(await fetchBytes('files.txt'));
@@ -85,24 +87,51 @@ const GobblerPage = (() => {
       throw new Error(`The game's data list could not be loaded from the server (${error.message}).`);
     }
     const names = list.split('\n').filter((name) => name !== '');
-    await Promise.all(names.map(async (name) => {
-      try {
-        const bytes = await fetchBytes(name);
-        FS.mkdirTree(`${PROGRAM_FOLDER}/${name.split('/').slice(0, -1).join('/')}`);
-        FS.writeFile(`${PROGRAM_FOLDER}/${name}`, bytes);
-      } catch (error) {
-        // The game finds the file missing and says so as on the desktop.
-        console.error(`gobbler: ${error.message}`);
-      }
-    }));
-    FS.mkdirTree(PROGRAM_FOLDER);
+    const files = await Promise.all(names.map((name) => fetchBytes(name).then(
+      (bytes) => ({ name, bytes }),
+      (error) => ({ name, error }))));
+    let input = null;
     if (test && test.input) {
       try {
-        FS.writeFile(TEST_INPUT, await fetchBytes(test.input));
+        input = await fetchBytes(test.input);
       } catch (error) {
         throw new Error(`The input script could not be loaded (${error.message}).`);
       }
     }
+    return { files, input };
+  }
+  const fetched = badOptions ? null : fetchData();
+  if (fetched) fetched.catch(() => {});  // reported when loadData waits for it
+
+  // The game's code, compiled as it arrives. A server without it gets a clear word on the page.
+  const compiled = fetch('gobbler.wasm').then((response) => {
+    if (!response.ok) throw new Error(`gobbler.wasm: ${response.status} ${response.statusText}`);
+    const type = response.headers.get('Content-Type') || '';
+    return type.startsWith('application/wasm') ? WebAssembly.compileStreaming(response)
+                                               : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  });
+  compiled.catch(() => {});  // reported when the module asks for it
+
+  function instantiateWasm(imports, receiveInstance) {
+    compiled.then((module) => WebAssembly.instantiate(module, imports))
+      .then((instance) => receiveInstance(instance),
+            (error) => problem(`The game could not be loaded from the server (${error.message}).`));
+    return {};
+  }
+
+  // Puts what was fetched where the game reads it.
+  async function loadData(FS) {
+    const { files, input } = await fetched;
+    FS.mkdirTree(PROGRAM_FOLDER);
+    for (const { name, bytes, error } of files) {
+      if (error) {
+        console.error(`gobbler: ${error.message}`);
+        continue;
+      }
+      FS.mkdirTree(`${PROGRAM_FOLDER}/${name.split('/').slice(0, -1).join('/')}`);
+      FS.writeFile(`${PROGRAM_FOLDER}/${name}`, bytes);
+    }
+    if (input) FS.writeFile(TEST_INPUT, input);
   }
 
   // --- The canvas: its backing store is the game area, pixel for pixel ---
@@ -120,6 +149,8 @@ const GobblerPage = (() => {
     }
     context.putImageData(picture, 0, 0);
     layout();
+    // For make bench: page load to the first picture.
+    if (performance.getEntriesByName('gobbler-first-frame').length === 0) performance.mark('gobbler-first-frame');
   }
 
   // In full screen the canvas is shown at the largest whole multiple that fits, else as it is.
@@ -450,7 +481,7 @@ const GobblerPage = (() => {
   window.gobblerCueLog = cueLog;
 
   return {
-    test, problem, badOptions, loadData, present, buildMenus, setChecked, messageBox, takeInput,
+    test, problem, badOptions, loadData, instantiateWasm, present, buildMenus, setChecked, messageBox, takeInput,
     waitForGesture, waitForRestart, loadCue, startCue, makeAlert, startAlert, silence,
     playing: () => source !== null,
     sampleRate: () => (audio ? audio.sampleRate : 44100),
@@ -469,18 +500,7 @@ var Module = {
       () => Module.removeRunDependency('data'),
       (error) => GobblerPage.problem(error.message));
   }],
-  // The .wasm is fetched here so that a server without it gets a clear word on the page.
-  instantiateWasm: (imports, receiveInstance) => {
-    fetch('gobbler.wasm')
-      .then((response) => {
-        if (!response.ok) throw new Error(`gobbler.wasm: ${response.status} ${response.statusText}`);
-        return response.arrayBuffer();
-      })
-      .then((bytes) => WebAssembly.instantiate(bytes, imports))
-      .then((result) => receiveInstance(result.instance),
-            (error) => GobblerPage.problem(`The game could not be loaded from the server (${error.message}).`));
-    return {};
-  },
+  instantiateWasm: (imports, receiveInstance) => GobblerPage.instantiateWasm(imports, receiveInstance),
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
   onAbort: (what) => GobblerPage.problem(`The game could not run: ${what}`),
