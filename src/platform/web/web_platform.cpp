@@ -105,7 +105,9 @@ std::int64_t WebPlatform::QueryPerformanceCounter() {
   return static_cast<std::int64_t>(emscripten_get_now() * (kCounterFrequency / 1000));
 }
 
-std::uint32_t WebPlatform::timeGetTime() { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now())); }
+std::uint32_t WebPlatform::timeGetTime() {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
+}
 
 void WebPlatform::Sleep(std::uint32_t milliseconds) {
   HoldUntil(QueryPerformanceCounter() +
@@ -129,7 +131,8 @@ void WebPlatform::HoldUntil(std::int64_t deadline) {
     cues_.Rest(static_cast<std::uint64_t>(emscripten_get_now()));
   // One sleep to the deadline; the browser runs the page meanwhile, which only queues input.
   for (std::int64_t now = start; now < deadline; now = QueryPerformanceCounter())
-    emscripten_sleep(static_cast<unsigned>(CeilMilliseconds(static_cast<std::uint64_t>(deadline - now), kCounterFrequency)));
+    emscripten_sleep(
+        static_cast<unsigned>(CeilMilliseconds(static_cast<std::uint64_t>(deadline - now), kCounterFrequency)));
 }
 
 // --- Sound ---
