@@ -280,6 +280,11 @@ describe('page', () => {
     assert.equal(shown[3] / shown[2], shown[1] / shown[0]);
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement === null, null, WAIT);
+    // And from the keyboard: Alt+Enter in, F11 out; neither reaches the game.
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, WAIT);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null, null, WAIT);
 
     // Quit: the ended screen, whose button starts the game again at its title.
     await choose(page, 'File', 'mnuQuit');
@@ -310,6 +315,32 @@ describe('page', () => {
     await waitForCanvas(page, title.pngUrl);
     await page.waitForTimeout(700);
     assert.equal(await canvasDifference(page, title.pngUrl), '', 'a game started after the box closed');
+    await page.close();
+  });
+
+  test('a game controller: Start begins a game, the D-pad steers, A closes the message box', async () => {
+    const page = await newPage();
+    // One standard pad, plugged in once the page runs, whose buttons the test presses and lets go.
+    await page.addInitScript(() => {
+      const pad = { index: 0, buttons: Array.from({ length: 17 }, () => ({ pressed: false })), axes: [0, 0, 0, 0] };
+      navigator.getGamepads = () => [pad];
+      window.testPad = pad;
+    });
+    // A quick tap, shorter than a frame: the page must not miss it between frames.
+    const tap = async (button) => {
+      await page.evaluate((b) => { window.testPad.buttons[b].pressed = true; }, button);
+      await page.waitForTimeout(60);
+      await page.evaluate((b) => { window.testPad.buttons[b].pressed = false; }, button);
+      await page.waitForTimeout(60);
+    };
+    await startPlaying(page, 'short');
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    await tap(9);  // Start
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+    await tap(15);  // right on the D-pad: the one corridor
+    await page.waitForSelector('#box[open]', WAIT);
+    await tap(0);  // A
+    await page.waitForFunction(() => !document.getElementById('box').open, null, WAIT);
     await page.close();
   });
 

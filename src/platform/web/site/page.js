@@ -17,6 +17,7 @@ const GobblerPage = (() => {
   const PAD_KEYS = [[14, 37], [15, 39], [12, 38], [13, 40], [9, ENTER], [0, ENTER]];
   const STICK_PRESSED = 0.5;   // the left stick counts as an arrow past half way ...
   const STICK_RELEASED = 0.25; // ... and rests again under a quarter
+  const PAD_POLL_MS = 16;      // a quick tap of a button lasts a few of these
   const CUE_LOG_LENGTH = 100;  // the latest sound requests kept for anyone checking the page
 
   const el = (id) => document.getElementById(id);
@@ -30,7 +31,7 @@ const GobblerPage = (() => {
   let openTop = null;    // the open menu of the bar
   const items = new Map();  // item name to its <li>
   let closeBox = null;   // resolves the open message box's promise
-  let padTimer = 0;      // polls the pads while a message box waits
+  let padTimer = 0;      // polls the pads while one is plugged in
   const pads = new Map();  // pad index to {buttons, stickKey}
 
   let audio = null;    // the AudioContext, made on the first gesture
@@ -278,7 +279,6 @@ const GobblerPage = (() => {
       closeBox = () => { if (box.open) box.close(); };
       box.addEventListener('close', () => {
         closeBox = null;
-        clearInterval(padTimer);
         resolve();
       }, { once: true });
       box.showModal();
@@ -287,7 +287,6 @@ const GobblerPage = (() => {
       box.style.left = `${Math.max(0, around.left + (around.width - box.offsetWidth) / 2)}px`;
       box.style.top = `${Math.max(0, around.top + (around.height - box.offsetHeight) / 2)}px`;
       el('box-ok').focus();
-      padTimer = setInterval(pollPads, 50);
     });
   }
 
@@ -320,8 +319,20 @@ const GobblerPage = (() => {
     }
   }
 
+  // The browser tells of no button presses, only of pads coming and going: while one is
+  // plugged in, its buttons and stick are read often enough to catch a quick tap.
+  function watchPads() {
+    const any = Array.from(navigator.getGamepads ? navigator.getGamepads() : []).some(Boolean);
+    if (any && !padTimer) padTimer = setInterval(pollPads, PAD_POLL_MS);
+    if (!any && padTimer) {
+      clearInterval(padTimer);
+      padTimer = 0;
+    }
+  }
+  window.addEventListener('gamepadconnected', watchPads);
+  window.addEventListener('gamepaddisconnected', watchPads);
+
   function takeInput() {
-    pollPads();
     return inputs.length > 0 ? inputs.shift() : NO_INPUT;
   }
 
