@@ -242,6 +242,7 @@ describe('page', () => {
     await choose(page, 'File', 'mnuNew', 'mnuNormal');
     await page.waitForFunction(() => document.querySelector('[data-name="mnuNormal"]').classList.contains('checked'), null, WAIT);
     assert.equal(await checked(page, 'mnuEasy'), false);
+    assert.equal(await page.isVisible('[data-name="mnuNormal"]'), false, 'the menu closes when an item is chosen');
     await choose(page, 'File', 'mnuNew', 'mnuEasy');
     await page.waitForFunction(() => document.querySelector('[data-name="mnuEasy"]').classList.contains('checked'), null, WAIT);
 

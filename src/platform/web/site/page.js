@@ -175,6 +175,7 @@ const GobblerPage = (() => {
     if (openTop) openTop.classList.remove('open');
     for (const open of el('menubar').querySelectorAll('li.open')) open.classList.remove('open');
     openTop = null;
+    syncMenuLists();
   }
 
   function buildMenus(table) {
