@@ -63,7 +63,8 @@ try {
   // A game paused from the menu; the renderer's processor time over the spell.
   const page = await browser.newPage();
   await page.goto(url);
-  await page.click('#gesture');
+  await page.waitForSelector('#gesture:not([hidden])');
+  await page.keyboard.press('Space');  // the gesture that lets the page sound
   await page.waitForSelector('[data-name="File"]');
   await page.keyboard.press('Enter');
   await page.click('[data-name="File"]');

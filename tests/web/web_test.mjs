@@ -154,7 +154,9 @@ async function choose(page, ...names) {
 async function startPlaying(page, variant) {
   await page.goto(`${base}/${variant}/index.html`);
   await page.waitForSelector('#gesture:not([hidden])', WAIT);
-  await page.click('#gesture');
+  // A plain click where the player sees the words: the overlay goes at the press.
+  const words = await page.locator('#gesture').boundingBox();
+  await page.mouse.click(words.x + words.width / 2, words.y + words.height / 2);
   await page.waitForSelector('[data-name="File"]', WAIT);
 }
 

@@ -73,7 +73,7 @@ const GobblerPage = (() => {
 
   // --- Data: every file of files.txt into the program folder ---
   async function fetchBytes(name) {
-    const response = await fetch(name, { cache: 'no-cache' });
+    const response = await fetch(name);
     if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
     return new Uint8Array(await response.arrayBuffer());
   }
