@@ -33,6 +33,7 @@ const variants = {
   replay: { 'leveldata/level1.gob': path.join(replayDir, 'level1.gob') },
   short: { 'leveldata/level1.gob': path.join(here, 'data/short.gob') },
   'no-wasm': { 'gobbler.wasm': null },
+  'no-list': { 'files.txt': null },
   'no-sheet': { 'gb.bmp': null },
 };
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
@@ -365,11 +366,20 @@ describe('page', () => {
 });
 
 describe('problems', () => {
-  test('a page served without its .wasm says so in the page', async () => {
+  test('a page served without its .wasm or its data list, or given bad options, says so in the page', async () => {
+    const cases = [
+      { url: 'no-wasm/index.html', says: /gobbler\.wasm: 404/ },
+      { url: 'no-list/index.html', says: /data list could not be loaded .*files\.txt: 404/ },
+      { url: 'site/index.html?seed=-1', says: /seed: expected a whole number from 0, found "-1"/ },
+      { url: 'site/index.html?seed=1&frames=many', says: /frames: expected a whole number from 0, found "many"/ },
+      { url: 'site/index.html?seed=1&input=../input/none.input', says: /input script could not be loaded .*404/ },
+    ];
     const page = await newPage();
-    await page.goto(`${base}/no-wasm/index.html`);
-    await page.waitForSelector('#problem:not([hidden])', WAIT);
-    assert.match(await page.textContent('#problem'), /gobbler\.wasm/);
+    for (const { url, says } of cases) {
+      await page.goto(`${base}/${url}`);
+      await page.waitForSelector('#problem:not([hidden])', WAIT);
+      assert.match(await page.textContent('#problem'), says, url);
+    }
     await page.close();
   });
 
