@@ -86,8 +86,9 @@ fuzz: deps
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The browser platform compiles only with Emscripten's headers, which the native build lacks.
 lint: configure
-	git ls-files 'src/*.cpp' 'tools/*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
+	git ls-files 'src/*.cpp' 'tools/*.cpp' ':!:src/platform/web/*' | xargs clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf build
