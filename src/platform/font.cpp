@@ -121,7 +121,7 @@ std::unique_ptr<GlyphFont> GlyphFont::FromBaked(std::span<const std::uint8_t> by
               std::to_string(glyph.height) + " pixels";
       return nullptr;
     }
-    const auto pixels = static_cast<std::size_t>(glyph.width * glyph.height);
+    const auto pixels = static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height);
     const auto packed = in.Take((pixels + 7) / 8);
     if (in.failed) break;
     glyph.mask.resize(pixels);
