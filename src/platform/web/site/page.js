@@ -79,18 +79,20 @@ const GobblerPage = (() => {
   }
 
   // Fetched at once, while the browser still compiles the game: every file of files.txt, and
-  // the test mode's input script. A file the server lacks is left out for the game to find missing.
-  async function fetchData() {
-    let list;
+  // the test mode's input script. A file the server lacks is left out for the game to find
+  // missing. The sounds, the larger part, are needed only once the player has given the gesture,
+  // so the title does not wait for them.
+  const fetchFile = (name) => fetchBytes(name).then((bytes) => ({ name, bytes }), (error) => ({ name, error }));
+  async function fetchList() {
     try {
-      list = new TextDecoder().decode(await fetchBytes('files.txt'));
+      const list = new TextDecoder().decode(await fetchBytes('files.txt'));
+      return list.split('\n').filter((name) => name !== '');
     } catch (error) {
       throw new Error(`The game's data list could not be loaded from the server (${error.message}).`);
     }
-    const names = list.split('\n').filter((name) => name !== '');
-    const files = await Promise.all(names.map((name) => fetchBytes(name).then(
-      (bytes) => ({ name, bytes }),
-      (error) => ({ name, error }))));
+  }
+  async function fetchData(names) {
+    const files = await Promise.all(names.filter((name) => !name.startsWith('sounds/')).map(fetchFile));
     let input = null;
     if (test && test.input) {
       try {
@@ -101,8 +103,11 @@ const GobblerPage = (() => {
     }
     return { files, input };
   }
-  const fetched = badOptions ? null : fetchData();
-  if (fetched) fetched.catch(() => {});  // reported when loadData waits for it
+  const listed = badOptions ? null : fetchList();
+  const fetched = listed && listed.then(fetchData);
+  const soundsFetched = listed && listed.then((names) => Promise.all(names.filter((name) => name.startsWith('sounds/')).map(fetchFile)));
+  for (const promise of [fetched, soundsFetched]) if (promise) promise.catch(() => {});  // reported when awaited
+  let soundsWritten = Promise.resolve();
 
   // The game's code, compiled as it arrives. A server without it gets a clear word on the page.
   const compiled = fetch('gobbler.wasm').then((response) => {
@@ -120,10 +125,7 @@ const GobblerPage = (() => {
     return {};
   }
 
-  // Puts what was fetched where the game reads it.
-  async function loadData(FS) {
-    const { files, input } = await fetched;
-    FS.mkdirTree(PROGRAM_FOLDER);
+  function writeFiles(FS, files) {
     for (const { name, bytes, error } of files) {
       if (error) {
         console.error(`gobbler: ${error.message}`);
@@ -132,7 +134,15 @@ const GobblerPage = (() => {
       FS.mkdirTree(`${PROGRAM_FOLDER}/${name.split('/').slice(0, -1).join('/')}`);
       FS.writeFile(`${PROGRAM_FOLDER}/${name}`, bytes);
     }
+  }
+
+  // Puts what was fetched where the game reads it; the sounds follow when they arrive.
+  async function loadData(FS) {
+    const { files, input } = await fetched;
+    FS.mkdirTree(PROGRAM_FOLDER);
+    writeFiles(FS, files);
     if (input) FS.writeFile(TEST_INPUT, input);
+    soundsWritten = soundsFetched.then((sounds) => writeFiles(FS, sounds));
   }
 
   // --- The canvas: its backing store is the game area, pixel for pixel ---
@@ -384,12 +394,16 @@ const GobblerPage = (() => {
         window.removeEventListener('pointerdown', begin, true);
         window.removeEventListener('keydown', begin, true);
         // Browsers let a page sound only from a gesture: the audio starts here.
-        audio = new AudioContext();
-        audio.resume();
+        try {
+          audio = new AudioContext();
+          audio.resume();
+        } catch (error) {
+          console.error(`gobbler: no sound: ${error.message}`);
+        }
         show('gesture', false);
         running = true;
         canvas.focus();
-        resolve();
+        soundsWritten.then(resolve);
       };
       window.addEventListener('pointerdown', begin, true);
       window.addEventListener('keydown', begin, true);
