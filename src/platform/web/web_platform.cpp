@@ -39,10 +39,10 @@ EM_JS(int, page_playing, (), { return GobblerPage.playing() ? 1 : 0; });
 EM_ASYNC_JS(int, page_wake_sound, (), { return await GobblerPage.wakeSound() ? 1 : 0; });
 EM_JS(void, page_rest_sound, (), { GobblerPage.restSound(); });
 
-// What takeInput returns for each kind of message; a key is its code, 1 to 255.
+// What takeInput returns for each kind of message; a key is its code, 1 to 255. A page has no
+// close request: closing its tab ends everything at once.
 constexpr int kNoInput = -1;
 constexpr int kMenuBase = 1000;  // plus the item's number
-constexpr int kCloseInput = 2000;
 constexpr int kFocusLostInput = 3000;
 
 // The menu table as the page reads it: one entry a line, "kind|name|caption|item number" (-1
@@ -170,9 +170,7 @@ std::optional<Message> WebPlatform::NextMessage() {
 
 void WebPlatform::TakeInput() {
   for (int input = page_take_input(); input != kNoInput; input = page_take_input()) {
-    if (input == kCloseInput) {
-      Queue(Message::CloseRequest());
-    } else if (input == kFocusLostInput) {
+    if (input == kFocusLostInput) {
       Queue(Message::FocusLost());
     } else if (input >= kMenuBase && input < kMenuBase + kMenuItemCount) {
       Queue(Message::Menu(static_cast<MenuItem>(input - kMenuBase)));
