@@ -152,9 +152,12 @@ async function choose(page, ...names) {
   await page.click(`[data-name="${names[names.length - 1]}"]`);
 }
 
-async function startPlaying(page, variant) {
+// Loads the page and gives the gesture; with titleUrl, the title behind the gesture's words must
+// already be that picture.
+async function startPlaying(page, variant, titleUrl = null) {
   await page.goto(`${base}/${variant}/index.html`);
   await page.waitForSelector('#gesture:not([hidden])', WAIT);
+  if (titleUrl) assert.equal(await canvasDifference(page, titleUrl), '', 'the title behind the gesture');
   // A plain click where the player sees the words: the overlay goes at the press.
   const words = await page.locator('#gesture').boundingBox();
   await page.mouse.click(words.x + words.width / 2, words.y + words.height / 2);
@@ -225,7 +228,7 @@ describe('page', () => {
   test('a game in the page: title, menus and check marks, sizes, sound, pause, quit and again', async () => {
     const title = runSim({ name: 'title', variant: 'site', seed: 1, frames: 1 });
     const page = await newPage();
-    await startPlaying(page, 'site');
+    await startPlaying(page, 'site', title.pngUrl);
     // After the gesture: the title picture at 1:1 and the game-beginning sound.
     await waitForCanvas(page, title.pngUrl);
     await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/GAMEBEGINNING.wav'), null, WAIT);
