@@ -179,9 +179,11 @@ after(async () => {
 });
 
 describe('identity', () => {
-  // Seeded scripts: a special food, a ghost eaten and a death; a level's end and a game at 3:1.
+  // Seeded scripts: a special food, a ghost eaten and a death; the same on Hard, whose ghosts
+  // hunt; a level's end and a game at 3:1.
   const games = [
     { name: 'game1', variant: 'replay', seed: 7, frames: 160, input: 'replays/game1.input' },
+    { name: 'hard1', variant: 'replay', seed: 11, frames: 160, input: 'replays/hard1.input' },
     { name: 'level_end', variant: 'short', seed: 3, frames: 24, input: 'level_end.input' },
   ];
   for (const game of games) {
