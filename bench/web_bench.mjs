@@ -65,7 +65,7 @@ try {
   await page.goto(url);
   await page.waitForSelector('#gesture:not([hidden])');
   await page.keyboard.press('Space');  // the gesture that lets the page sound
-  await page.waitForSelector('[data-name="File"]');
+  await page.waitForSelector('#gesture', { state: 'hidden' });
   await page.keyboard.press('Enter');
   await page.click('[data-name="File"]');
   await page.click('[data-name="mnuPause"]');

@@ -161,7 +161,7 @@ async function startPlaying(page, variant, titleUrl = null) {
   // A plain click where the player sees the words: the overlay goes at the press.
   const words = await page.locator('#gesture').boundingBox();
   await page.mouse.click(words.x + words.width / 2, words.y + words.height / 2);
-  await page.waitForSelector('[data-name="File"]', WAIT);
+  await page.waitForSelector('#gesture', { ...WAIT, state: 'hidden' });
 }
 
 before(async () => {

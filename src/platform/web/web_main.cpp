@@ -99,6 +99,7 @@ int main() {
     RunTestMode();
     return 0;
   }
+  WebPlatform::ShowMenuBar();
   ShowTitleBehindGesture();
   page_wait_for_gesture();
   for (;;) page_wait_for_restart(PlayOnce());

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -87,9 +88,14 @@ WebPlatform::WebPlatform() : Platform(MakeSeed()) {
   std::string fontError;
   font_ = GlyphFont::Load(GlyphFont::kPixelSize, fontError);
   if (!font_) LogError(fontError + "; the score line is not drawn");
+  ShowMenuBar();
+}
+
+void WebPlatform::ShowMenuBar() {
   page_build_menus(MenuTableText().c_str());
+  const std::array<bool, kMenuItemCount> checked = InitialCheckMarks();
   for (const MenuEntry& entry : kMenuBar)
-    if (entry.item) page_set_checked(std::string(entry.name).c_str(), MenuChecked(*entry.item) ? 1 : 0);
+    if (entry.item) page_set_checked(std::string(entry.name).c_str(), checked[static_cast<std::size_t>(*entry.item)] ? 1 : 0);
 }
 
 WebPlatform::~WebPlatform() { page_silence(); }

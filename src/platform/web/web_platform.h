@@ -23,6 +23,10 @@ class WebPlatform : public Platform {
   WebPlatform();
   ~WebPlatform() override;
 
+  // The menu bar with the check marks a window opens with, before any game runs (its items do
+  // nothing until one does).
+  static void ShowMenuBar();
+
   // --- Platform ---
   bool QueryPerformanceFrequency(std::int64_t& frequency) override;
   std::int64_t QueryPerformanceCounter() override;
