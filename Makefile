@@ -15,7 +15,8 @@ run: configure
 
 LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp
 # make test also builds and runs every test under ASan and UBSan (clang, build/asan) before the
-# ordinary run, whose summary ends the output; SANITIZE=0 leaves that out.
+# ordinary run, whose summary ends the output; SANITIZE=0 leaves that out. The browser's tests
+# (label web) run once, in the ordinary run.
 SANITIZE ?= 1
 SANITIZED_TESTS := $(if $(and $(filter 1,$(SANITIZE)),$(filter-out asan,$(PRESET))),asan-tests)
 
@@ -27,7 +28,7 @@ test: build $(SANITIZED_TESTS)
 asan-tests: deps
 	@[ -f build/asan/build.ninja ] || cmake --preset asan
 	cmake --build build/asan -j $(JOBS)
-	$(LSAN) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	$(LSAN) ctest --test-dir build/asan --output-on-failure -j $(JOBS) -LE web
 
 # Random play on every shipped level, SOAK_FRAMES frames each, under the sanitizers. About an
 # hour for a million frames per level on two cores.
