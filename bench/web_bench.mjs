@@ -80,12 +80,16 @@ try {
   const cpu = (await processTime() - before) / ((Date.now() - started) / 1000);
 
   const { plain, gzipped } = siteBytes(siteDir);
-  const row = (what, value, aim) => console.log(`| ${what} | ${value} | ${aim} |`);
-  console.log('| Browser build (headless Chromium) | measured | aim |');
-  console.log('|---|---|---|');
-  row('site, gzipped (plain)', `${(gzipped / 1024).toFixed(0)} KiB (${(plain / 1024).toFixed(0)} KiB)`, 'under 1 MB');
-  row(`page load to the first title frame, median of ${LOADS}`, `${loads[Math.floor(LOADS / 2)].toFixed(0)} ms`, 'under 300 ms');
-  row(`renderer's processor use, paused game, ${PAUSED_SECONDS} s`, `${(cpu * 100).toFixed(2)} % of a core`, 'under 2 %');
+  const firstFrame = loads[Math.floor(LOADS / 2)];
+  const row = (what, value, aim, met) => console.log(`| ${what} | ${value} | ${aim} | ${met ? 'met' : 'NOT met'} |`);
+  console.log('| Browser build (headless Chromium) | measured | aim | |');
+  console.log('|---|---|---|---|');
+  row('site, gzipped (plain)', `${(gzipped / 1024).toFixed(0)} KiB (${(plain / 1024).toFixed(0)} KiB)`, 'under 1 MB',
+      gzipped < 1024 * 1024);
+  row(`page load to the first title frame, median of ${LOADS}`, `${firstFrame.toFixed(0)} ms`, 'under 300 ms',
+      firstFrame < 300);
+  row(`renderer's processor use, paused game, ${PAUSED_SECONDS} s`, `${(cpu * 100).toFixed(2)} % of a core`,
+      'under 2 %', cpu < 0.02);
 } finally {
   await browser.close();
   server.close();
