@@ -312,10 +312,14 @@ describe('page', () => {
     const page = await newPage();
     await startPlaying(page, 'short');
     await waitForCanvas(page, title.pngUrl);
+    // Three quiet seconds after the game-beginning sound rest the sound; the next cue wakes it.
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.rest), null, WAIT);
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
     await page.keyboard.press('ArrowRight');  // the one corridor: every dot
     await page.waitForSelector('#box[open]', WAIT);
+    assert.deepEqual(await page.evaluate(() => window.gobblerCueLog.slice(0, 4)),
+      [{ cue: 'sounds/GAMEBEGINNING.wav' }, { rest: true }, { wake: 'running' }, { cue: 'sounds/gobchomp.wav' }]);
     assert.equal(await page.textContent('#box-text'), 'Level Complete');
     assert.equal(await page.textContent('#box-title'), 'Gobbler');
     await page.keyboard.press('Enter');

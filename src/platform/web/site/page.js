@@ -485,10 +485,16 @@ const GobblerPage = (() => {
     if (!audio) return false;
     // A browser that never answers leaves this cue silent rather than holding the game.
     await Promise.race([audio.resume(), new Promise((resolve) => setTimeout(resolve, 500))]);
+    logCue({ wake: audio.state });
     return audio.state === 'running';
   }
 
-  function restSound() { if (audio) audio.suspend(); }
+  // After a quiet spell: the browser's audio thread stops feeding silence.
+  function restSound() {
+    if (!audio) return;
+    logCue({ rest: true });
+    audio.suspend();
+  }
 
   // --- The test mode's results ---
   function recordCue(name, flags) { window.gobblerCues.push({ sound: name, flags }); }
