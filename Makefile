@@ -5,7 +5,8 @@ PRESET ?= release
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: run test asan-tests soak bench fuzz build deps configure format lint asan clean package levels-sheet docs-pictures
+.PHONY: run test asan-tests soak bench fuzz build deps configure format lint asan clean package levels-sheet \
+	docs-pictures web web-run web-deps
 
 # Only what the game needs (the game, its sprite sheet, sounds and levels): a new player sees
 # the window in a minute. make test builds everything.
@@ -15,17 +16,20 @@ run: configure
 
 LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp
 # make test also builds and runs every test under ASan and UBSan (clang, build/asan) before the
-# ordinary run, whose summary ends the output; SANITIZE=0 leaves that out.
+# ordinary run, whose summary ends the output; SANITIZE=0 leaves that out. The browser's tests
+# (label web) run once, in the ordinary run.
 SANITIZE ?= 1
 SANITIZED_TESTS := $(if $(and $(filter 1,$(SANITIZE)),$(filter-out asan,$(PRESET))),asan-tests)
 
+# The browser's tests (label web) drive build/web, made here first.
 test: build $(SANITIZED_TESTS)
+	$(MAKE) --no-print-directory web
 	$(LSAN) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan-tests: deps
 	@[ -f build/asan/build.ninja ] || cmake --preset asan
 	cmake --build build/asan -j $(JOBS)
-	$(LSAN) ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	$(LSAN) ctest --test-dir build/asan --output-on-failure -j $(JOBS) -LE web
 
 # Random play on every shipped level, SOAK_FRAMES frames each, under the sanitizers. About four
 # hours for a million frames on each of the ten levels.
@@ -47,9 +51,11 @@ levels-sheet docs-pictures: configure
 	scripts/docs-pictures $(BUILD)/bin docs $(if $(filter levels-sheet,$@),levels,all)
 
 # One table: frames and stretches beside memcpy and SDL, the game loop under Xvfb beside a
-# spinning loop, start-up, memory, gobbler-sim's speed (bench/run.sh).
+# spinning loop, start-up, memory, gobbler-sim's speed; the browser build's size, load time and
+# processor use (bench/run.sh).
 bench: build
-	bench/run.sh $(BUILD)
+	$(MAKE) --no-print-directory web
+	bench/run.sh $(BUILD) build/web/site
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -64,6 +70,22 @@ deps:
 asan:
 	$(MAKE) test PRESET=asan
 
+# The browser build: build/web/site/ is the whole site (README, "Play in a browser"). Its data
+# and the score line's glyphs come from the release build's native tools.
+web: web-deps
+	@[ -f build/release/build.ninja ] || cmake --preset release
+	cmake --build build/release -j $(JOBS) --target gobbler_web_inputs gobbler-sim
+	@[ -f build/web/build.ninja ] || cmake --preset web
+	cmake --build build/web -j $(JOBS)
+
+WEB_PORT ?= 8080
+web-run: web
+	@echo "Gobbler is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/site
+
+web-deps:
+	@scripts/install-deps --web
+
 # Every fuzz target for FUZZ_SECONDS (default 60) each.
 fuzz: deps
 	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz
@@ -73,8 +95,9 @@ fuzz: deps
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The browser platform compiles only with Emscripten's headers, which the native build lacks.
 lint: configure
-	git ls-files 'src/*.cpp' 'tools/*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
+	git ls-files 'src/*.cpp' 'tools/*.cpp' ':!:src/platform/web/*' | xargs clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf build

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bench/run.sh BUILD_DIR
+# Usage: bench/run.sh BUILD_DIR [SITE_DIR]
 #
 # Every benchmark of `make bench` in one run, then one table of the results (bench_table):
 #   - frame_bench: a play frame composed at each screen size beside a memcpy of the frame, our
@@ -10,15 +10,18 @@
 #     start-up to the first title frame, peak memory; then 10 s of the paused game in full
 #     screen on a 1920x1080 display with openbox;
 #   - difficulty_bench: levels cleared and times caught per 10,000 frames on each difficulty by
-#     a player that walks to the nearest dot and keeps a cell clear of the ghosts.
+#     a player that walks to the nearest dot and keeps a cell clear of the ghosts;
+#   - with SITE_DIR (build/web/site), web_bench.mjs: the browser build's bytes gzipped, page load
+#     to the first title frame and processor use while paused, in headless Chromium.
 # Build it first (the Makefile's bench target does). Takes about two minutes.
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 BUILD_DIR [SITE_DIR]" >&2
   exit 2
 fi
 bench_dir="$1/bench"
+site_dir="${2:-}"
 for program in frame_bench sim_bench game_loop_bench bench_table difficulty_bench; do
   [ -x "$bench_dir/$program" ] || { echo "$0: no $bench_dir/$program; build the project first" >&2; exit 1; }
 done
@@ -82,3 +85,9 @@ game_loop full full_screen.json --full-screen
 echo
 echo "How hard each difficulty is for the autopilot (5 seeds, the shipped levels in turn):"
 "$bench_dir/difficulty_bench" 5
+
+if [ -n "$site_dir" ]; then
+  echo
+  echo "bench: web_bench.mjs (about 15 s)" >&2
+  node "$(dirname "$0")/web_bench.mjs" "$site_dir"
+fi

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "fixtures.h"
@@ -214,6 +215,64 @@ TEST(TextOutA, DrawsOnlyTheGlyphsInTheTextColour) {
   three.textColor = surface.textColor;
   TextOutA(three, 0, 0, "123", 3);
   ExpectSamePixels(three, counted, "the character count limits the text");
+}
+
+TEST(GlyphFont, BakedGlyphsDrawTheRenderedPixels) {
+  std::string error;
+  const auto rendered = GlyphFont::Load(GlyphFont::kPixelSize, error);
+  ASSERT_NE(rendered, nullptr) << error;
+  const std::vector<std::uint8_t> bytes = rendered->Bake();
+  const auto baked = GlyphFont::FromBaked(bytes, GlyphFont::kPixelSize, error);
+  ASSERT_NE(baked, nullptr) << error;
+
+  // Every printable character, in the colour of the score line.
+  std::string text;
+  for (char c = ' '; c <= '~'; ++c) text += c;
+  const auto draw = [&text](const GlyphFont& font) {
+    Surface surface(1200, 20, kSentinel);
+    surface.font = &font;
+    surface.textColor = Rgb(255, 255, 192);
+    TextOutA(surface, 1, 2, text.c_str(), static_cast<int>(text.size()));
+    return surface;
+  };
+  ExpectSamePixels(draw(*rendered), draw(*baked), "the baked glyphs");
+  EXPECT_EQ(baked->Width(text.c_str(), static_cast<int>(text.size())),
+            rendered->Width(text.c_str(), static_cast<int>(text.size())));
+  EXPECT_EQ(baked->Bake(), bytes) << "baking what was read gives the same bytes";
+}
+
+TEST(GlyphFont, DamagedBakedGlyphsAreRefusedWithAReason) {
+  std::string error;
+  const auto rendered = GlyphFont::Load(GlyphFont::kPixelSize, error);
+  ASSERT_NE(rendered, nullptr) << error;
+  const std::vector<std::uint8_t> good = rendered->Bake();
+  const auto changed = [&good](const std::function<void(std::vector<std::uint8_t>&)>& change) {
+    std::vector<std::uint8_t> bytes = good;
+    change(bytes);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int pixelSize;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no bytes", {}, GlyphFont::kPixelSize, "not a glyph file"},
+      {"another magic", changed([](auto& b) { b[0] = 'X'; }), GlyphFont::kPixelSize, "not a glyph file"},
+      {"another size", good, GlyphFont::kPixelSize + 1, "baked at"},
+      {"cut in half", changed([](auto& b) { b.resize(b.size() / 2); }), GlyphFont::kPixelSize, "end early"},
+      {"cut in the header", changed([](auto& b) { b.resize(5); }), GlyphFont::kPixelSize, "end early"},
+      {"a byte too many", changed([](auto& b) { b.push_back(0); }), GlyphFont::kPixelSize, "too many"},
+      // The space's width, the first glyph's, is claimed as 0x7FFF pixels.
+      {"a huge glyph", changed([](auto& b) { b[8] = 0xFF, b[9] = 0x7F; }), GlyphFont::kPixelSize, "pixels"},
+      {"a negative height", changed([](auto& b) { b[11] = 0xFF; }), GlyphFont::kPixelSize, "pixels"},
+  };
+  for (const Case& c : cases) {
+    error.clear();
+    EXPECT_EQ(GlyphFont::FromBaked(c.bytes, c.pixelSize, error), nullptr) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
 }
 
 TEST(TextOutA, WithoutAFontDrawsNothing) {

@@ -1,10 +1,12 @@
 // The back buffer's font: glyphs rendered once, without anti-aliasing, and reused for every
-// text the game writes, so drawing text allocates nothing.
+// text the game writes, so drawing text allocates nothing. The desktop renders them from the
+// system's font; the browser reads the same glyphs baked into it at build time.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,16 @@ class GlyphFont {
   // from x 35 before x 70 and "Lives" from x 70 before its digit at x 100.
   static constexpr int kPixelSize = 10;
 
-  // Renders the printable ASCII glyphs of the font fontconfig matches for kFamily.
-  // Returns nullptr with a reason in `error` when no font can be opened.
+  // The printable ASCII glyphs of the font fontconfig matches for kFamily, rendered here on the
+  // desktop, or as they were baked at build time in the browser. Returns nullptr with a reason
+  // in `error` when no font can be opened.
   static std::unique_ptr<GlyphFont> Load(int pixelSize, std::string& error);
+
+  // The glyphs as bytes, for a platform that cannot render the font itself.
+  std::vector<std::uint8_t> Bake() const;
+  // Reads what Bake wrote; nullptr with a reason in `error` when the bytes are damaged or hold
+  // another pixel size.
+  static std::unique_ptr<GlyphFont> FromBaked(std::span<const std::uint8_t> bytes, int pixelSize, std::string& error);
 
   // Draws count characters with their top-left corner at (x, y); characters outside printable
   // ASCII are skipped.
@@ -41,5 +50,6 @@ class GlyphFont {
   static constexpr int kLast = 126;
   const Glyph* Find(char c) const;
 
+  int pixelSize_ = 0;
   std::array<Glyph, kLast - kFirst + 1> glyphs_{};
 };

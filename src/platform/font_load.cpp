@@ -45,6 +45,7 @@ std::unique_ptr<GlyphFont> GlyphFont::Load(int pixelSize, std::string& error) {
   TTF_SetFontHinting(ttf, TTF_HINTING_MONO);
 
   auto font = std::unique_ptr<GlyphFont>(new GlyphFont);
+  font->pixelSize_ = pixelSize;
   for (int c = kFirst; c <= kLast; ++c) {
     Glyph& glyph = font->glyphs_[static_cast<std::size_t>(c - kFirst)];
     int minX = 0, maxX = 0, minY = 0, maxY = 0;

@@ -1,8 +1,7 @@
-// The run loop, the pictures and the program around them.
+// The pictures and the program around the run loop.
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -31,53 +30,14 @@ void SavePng(const Surface& picture, const std::filesystem::path& file) {
 
 int RunGame(const Options& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
             const FrameObserver& observer) {
-  HeadlessPlatform::Options platformOptions;
-  platformOptions.programFolder = options.dataDir;
-  platformOptions.seed = options.seed;
-  HeadlessPlatform platform(platformOptions);
-  frmGobbler form(platform);
-
-  // Served by frame, and within a frame in file order.
-  std::vector<ScriptEvent> queue = script;
-  std::stable_sort(queue.begin(), queue.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-  auto next = queue.begin();
-
-  if (!options.pngDir.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(options.pngDir, error);
-    if (error) throw UsageError("cannot make the folder " + options.pngDir + ": " + error.message());
-  }
-
-  // The events recorded since the last line: start-up's own belong to frame 0.
-  TraceWriter writer;
-  auto writeLine = [&](int frame) {
-    if (trace) *trace << writer.Line(frame, form, platform.events) << '\n';
-  };
-
-  try {
-    form.Start_Up();
-  } catch (const ProgramEnded& ended) {
-    writeLine(0);
-    return ended.exitCode;
-  }
-
-  for (int frame = 0; frame < options.frames; ++frame) {
-    for (; next != queue.end() && next->frame == frame; ++next) platform.PushMessage(next->message);
-    try {
-      form.Game_Frame();
-    } catch (const ProgramEnded& ended) {
-      // The frame never finished: its line ends with the end event, and it presents no picture.
-      writeLine(frame);
-      return ended.exitCode;
-    }
-    writeLine(frame);
-    if (!options.pngDir.empty() && options.pngFrames.Contains(frame))
-      SavePng(form.picGame, PngPath(options.pngDir, frame));
+  if (options.pngDir.empty()) return RunFrames(options, script, trace, observer);
+  std::error_code error;
+  std::filesystem::create_directories(options.pngDir, error);
+  if (error) throw UsageError("cannot make the folder " + options.pngDir + ": " + error.message());
+  return RunFrames(options, script, trace, [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
+    if (options.pngFrames.Contains(frame)) SavePng(form.picGame, PngPath(options.pngDir, frame));
     if (observer) observer(frame, form, platform);
-    platform.events.clear();
-  }
-  return 0;
+  });
 }
 
 int Main(const std::vector<std::string>& args, const std::string& defaultDataDir, std::ostream& out,

@@ -97,6 +97,9 @@ using FrameObserver = std::function<void(int frame, const frmGobbler& form, Head
 // Returns 0 after the last frame, or the game's exit code when the game ended itself.
 int RunGame(const Options& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
             const FrameObserver& observer = {});
+// RunGame without the pictures, so without a picture library: the browser's test mode runs it.
+int RunFrames(const Options& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
+              const FrameObserver& observer = {});
 
 // The whole program: arguments to exit status. A trace to "-" goes to `out`; messages to `err`.
 int Main(const std::vector<std::string>& args, const std::string& defaultDataDir, std::ostream& out, std::ostream& err);

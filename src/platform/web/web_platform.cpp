@@ -1,0 +1,227 @@
+#include "web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr int kSoundRestHeadroomMs = 100;  // a wait this long or longer may suspend the audio
+
+// The page's side of each call lives in site/page.js as GobblerPage.
+EM_JS(void, page_build_menus, (const char* table), { GobblerPage.buildMenus(UTF8ToString(table)); });
+EM_JS(void, page_set_checked, (const char* name, int checked), {
+  GobblerPage.setChecked(UTF8ToString(name), checked != 0);
+});
+EM_JS(void, page_present, (const std::uint32_t* pixels, int width, int height), {
+  GobblerPage.present(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height);
+});
+EM_JS(int, page_take_input, (), { return GobblerPage.takeInput(); });
+EM_ASYNC_JS(void, page_message_box, (const char* text, const char* title), {
+  await GobblerPage.messageBox(UTF8ToString(text), UTF8ToString(title));
+});
+EM_JS(double, page_time_of_day, (), {
+  const now = new Date();
+  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
+});
+EM_ASYNC_JS(int, page_load_cue, (const char* path), { return await GobblerPage.loadCue(UTF8ToString(path)); });
+EM_JS(void, page_start_cue, (const char* path), { GobblerPage.startCue(UTF8ToString(path)); });
+EM_JS(void, page_make_alert, (const std::int16_t* samples, int count, int rate), {
+  GobblerPage.makeAlert(HEAP16.subarray(samples >> 1, (samples >> 1) + count), rate);
+});
+EM_JS(int, page_sample_rate, (), { return GobblerPage.sampleRate(); });
+EM_JS(void, page_start_alert, (), { GobblerPage.startAlert(); });
+EM_JS(void, page_silence, (), { GobblerPage.silence(); });
+EM_JS(int, page_playing, (), { return GobblerPage.playing() ? 1 : 0; });
+EM_ASYNC_JS(int, page_wake_sound, (), { return await GobblerPage.wakeSound() ? 1 : 0; });
+EM_JS(void, page_rest_sound, (), { GobblerPage.restSound(); });
+
+// What takeInput returns for each kind of message; a key is its code, 1 to 255. A page has no
+// close request: closing its tab ends everything at once.
+constexpr int kNoInput = -1;
+constexpr int kMenuBase = 1000;  // plus the item's number
+constexpr int kFocusLostInput = 3000;
+
+// The menu table as the page reads it: one entry a line, "kind|name|caption|item number" (-1
+// for entries that are not items).
+std::string MenuTableText() {
+  std::string text;
+  for (const MenuEntry& entry : kMenuBar) {
+    const char* kind = "";
+    switch (entry.kind) {
+      case MenuEntry::Kind::Menu:
+        kind = "menu";
+        break;
+      case MenuEntry::Kind::Submenu:
+        kind = "submenu";
+        break;
+      case MenuEntry::Kind::Item:
+        kind = "item";
+        break;
+      case MenuEntry::Kind::Separator:
+        kind = "separator";
+        break;
+      case MenuEntry::Kind::End:
+        kind = "end";
+        break;
+    }
+    const int item = entry.item ? static_cast<int>(*entry.item) : -1;
+    text += std::string(kind) + "|" + std::string(entry.name) + "|" + std::string(entry.caption) + "|" +
+            std::to_string(item) + "\n";
+  }
+  return text;
+}
+
+std::uint64_t MakeSeed() {
+  std::random_device device;
+  const auto now = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+  return (std::uint64_t{device()} << 32) ^ device() ^ now;
+}
+
+}  // namespace
+
+WebPlatform::WebPlatform() : Platform(MakeSeed()) {
+  std::string fontError;
+  font_ = GlyphFont::Load(GlyphFont::kPixelSize, fontError);
+  if (!font_) LogError(fontError + "; the score line is not drawn");
+  ShowMenuBar();
+}
+
+void WebPlatform::ShowMenuBar() {
+  page_build_menus(MenuTableText().c_str());
+  const std::array<bool, kMenuItemCount> checked = InitialCheckMarks();
+  for (const MenuEntry& entry : kMenuBar)
+    if (entry.item) page_set_checked(std::string(entry.name).c_str(), checked[static_cast<std::size_t>(*entry.item)] ? 1 : 0);
+}
+
+WebPlatform::~WebPlatform() { page_silence(); }
+
+// --- Clocks and pauses ---
+
+bool WebPlatform::QueryPerformanceFrequency(std::int64_t& frequency) {
+  frequency = kCounterFrequency;
+  return true;
+}
+
+std::int64_t WebPlatform::QueryPerformanceCounter() {
+  return static_cast<std::int64_t>(emscripten_get_now() * (kCounterFrequency / 1000));
+}
+
+std::uint32_t WebPlatform::timeGetTime() {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
+}
+
+void WebPlatform::Sleep(std::uint32_t milliseconds) {
+  HoldUntil(QueryPerformanceCounter() +
+            static_cast<std::int64_t>(ConvertTicks(milliseconds, 1000, kCounterFrequency)));
+}
+
+void WebPlatform::WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) {
+  if (ticks <= 0 || ticksPerSecond <= 0) {
+    HoldUntil(QueryPerformanceCounter());  // paints, and waits for nothing
+    return;
+  }
+  HoldUntil(QueryPerformanceCounter() +
+            static_cast<std::int64_t>(ConvertTicks(static_cast<std::uint64_t>(ticks),
+                                                   static_cast<std::uint64_t>(ticksPerSecond), kCounterFrequency)));
+}
+
+void WebPlatform::HoldUntil(std::int64_t deadline) {
+  Paint();
+  const std::int64_t start = QueryPerformanceCounter();
+  if (deadline - start >= kSoundRestHeadroomMs * (kCounterFrequency / 1000))
+    cues_.Rest(static_cast<std::uint64_t>(emscripten_get_now()));
+  // One sleep to the deadline; the browser runs the page meanwhile, which only queues input.
+  for (std::int64_t now = start; now < deadline; now = QueryPerformanceCounter())
+    emscripten_sleep(
+        static_cast<unsigned>(CeilMilliseconds(static_cast<std::uint64_t>(deadline - now), kCounterFrequency)));
+}
+
+// --- Sound ---
+
+void WebPlatform::sndPlaySoundA(const std::string& name, std::uint32_t) { cues_.Play(NativePath(name)); }
+
+bool WebPlatform::Sound::Load(const std::string& path) { return page_load_cue(path.c_str()) != 0; }
+
+void WebPlatform::Sound::StartCue(const std::string& path) { page_start_cue(path.c_str()); }
+
+void WebPlatform::Sound::StartAlert() {
+  if (!alertMade_) {
+    const int rate = page_sample_rate();
+    const std::vector<std::int16_t> samples = AlertBeep(rate);
+    page_make_alert(samples.data(), static_cast<int>(samples.size()), rate);
+    alertMade_ = true;
+  }
+  page_start_alert();
+}
+
+void WebPlatform::Sound::Silence() { page_silence(); }
+
+bool WebPlatform::Sound::Playing() const { return page_playing() != 0; }
+
+bool WebPlatform::Sound::Wake() { return page_wake_sound() != 0; }
+
+void WebPlatform::Sound::Rest() { page_rest_sound(); }
+
+// --- The window ---
+
+std::optional<Message> WebPlatform::NextMessage() {
+  TakeInput();
+  return Platform::NextMessage();
+}
+
+void WebPlatform::TakeInput() {
+  for (int input = page_take_input(); input != kNoInput; input = page_take_input()) {
+    if (input == kFocusLostInput) {
+      Queue(Message::FocusLost());
+    } else if (input >= kMenuBase && input < kMenuBase + kMenuItemCount) {
+      Queue(Message::Menu(static_cast<MenuItem>(input - kMenuBase)));
+    } else if (input > 0 && input < 256) {
+      Queue(Message::Key(input));
+    } else {
+      LogError("the page sent an input the game does not know: " + std::to_string(input));
+    }
+  }
+}
+
+void WebPlatform::SetMenuChecked(MenuItem item, bool checked) {
+  Platform::SetMenuChecked(item, checked);
+  page_set_checked(std::string(MenuItemName(item)).c_str(), checked ? 1 : 0);
+}
+
+void WebPlatform::MsgBox(const std::string& text, const std::string& title) {
+  Paint();
+  page_message_box(text.c_str(), (title.empty() ? std::string(kApplicationTitle) : title).c_str());
+}
+
+void WebPlatform::SetWindowSize(std::int32_t, std::int32_t) {
+  // The page lays itself out around the canvas, which takes the game area's size when painted.
+  Paint();
+}
+
+void WebPlatform::Paint() {
+  const Surface* gameArea = GameArea();
+  if (gameArea == nullptr) return;
+  const int width = std::min(GameAreaWidth(), gameArea->width);
+  const int height = std::min(GameAreaHeight(), gameArea->height);
+  if (width <= 0 || height <= 0) return;
+  // The game area's rows as shown: the surface may be wider than the area.
+  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (width == gameArea->width && width == shownWidth_ && height == shownHeight_ &&
+      std::memcmp(shown_.data(), gameArea->pixels.data(), count * sizeof(std::uint32_t)) == 0)
+    return;
+  shown_.resize(count);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(shown_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                gameArea->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(gameArea->width),
+                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+  shownWidth_ = width;
+  shownHeight_ = height;
+  page_present(shown_.data(), width, height);
+}
+
+double WebPlatform::Timer() const { return std::clamp(page_time_of_day(), 0.0, 86399.999999); }

@@ -1,0 +1,12 @@
+# The browser build in headless Chromium (label web): tests/web/web_test.mjs against build/web/site,
+# which `make test` builds first (`make web`); these tests build nothing themselves and are
+# skipped when there is no site. gobbler-sim gives the expected traces and pictures.
+set(GOBBLER_WEB_SITE_DIR ${PROJECT_SOURCE_DIR}/build/web/site CACHE PATH "The browser build's site the web tests drive")
+# Node comes with the browser's toolchain (scripts/install-deps --web), maybe after this
+# configuration: ctest finds it on the path when the tests run.
+foreach(suite identity page problems)
+  add_test(NAME web.${suite}
+    COMMAND node --test-name-pattern=^${suite}$ ${CMAKE_CURRENT_LIST_DIR}/web/web_test.mjs
+            ${GOBBLER_WEB_SITE_DIR} $<TARGET_FILE:gobbler-sim> ${CMAKE_CURRENT_LIST_DIR}/replays)
+  set_tests_properties(web.${suite} PROPERTIES LABELS web TIMEOUT 120 SKIP_RETURN_CODE 77)
+endforeach()

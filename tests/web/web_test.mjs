@@ -1,0 +1,412 @@
+// The browser build in the system's headless Chromium, served from 127.0.0.1: the page's test
+// mode gives gobbler-sim's trace and pictures exactly, and the page itself plays as the
+// desktop window does (menus, check marks, message box, sizes, pause, quit, full screen).
+//
+// node web_test.mjs SITE_DIR GOBBLER_SIM REPLAY_DIR   (label web in ctest; exit 77: no site)
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const [siteDir, simPath, replayDir] = process.argv.slice(2);
+const here = path.dirname(fileURLToPath(import.meta.url));
+if (!siteDir || !simPath || !replayDir) {
+  console.error('usage: node web_test.mjs SITE_DIR GOBBLER_SIM REPLAY_DIR');
+  process.exit(2);
+}
+if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
+  console.error(`${siteDir} has no site: make web builds it`);
+  process.exit(77);
+}
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbler-web-'));
+const WAIT = { timeout: 15000 };
+
+// --- The server: the site under /NAME/, with files replaced or taken away per variant ---
+const variants = {
+  site: {},
+  replay: { 'leveldata/level1.gob': path.join(replayDir, 'level1.gob') },
+  short: { 'leveldata/level1.gob': path.join(here, 'data/short.gob') },
+  'no-wasm': { 'gobbler.wasm': null },
+  'no-list': { 'files.txt': null },
+  'no-sheet': { 'gb.bmp': null },
+};
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+
+function fileFor(url) {
+  const parts = decodeURIComponent(new URL(url, 'http://x').pathname).split('/').filter(Boolean);
+  if (parts.some((part) => part === '..')) return null;
+  const [first, ...rest] = parts;
+  if (first === 'scratch') return path.join(scratch, ...rest);
+  if (first === 'input') return rest[0] === 'replays' ? path.join(replayDir, ...rest.slice(1)) : path.join(here, 'data', ...rest);
+  const variant = variants[first];
+  if (!variant) return null;
+  const name = rest.join('/') || 'index.html';
+  if (name in variant) return variant[name];
+  return path.join(siteDir, name);
+}
+
+const server = http.createServer((request, response) => {
+  const file = fileFor(request.url);
+  if (!file || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(404).end('not found');
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(response);
+});
+
+let base = '';
+let browser = null;
+
+// A program folder for gobbler-sim holding what the variant serves.
+function programFolder(variant) {
+  const folder = path.join(scratch, `data-${variant}`);
+  if (fs.existsSync(folder)) return folder;
+  for (const name of fs.readFileSync(path.join(siteDir, 'files.txt'), 'utf8').split('\n').filter(Boolean)) {
+    const from = name in variants[variant] ? variants[variant][name] : path.join(siteDir, name);
+    if (from === null) continue;
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.copyFileSync(from, path.join(folder, name));
+  }
+  return folder;
+}
+
+// gobbler-sim's trace and the picture of its last frame (or of `pngFrame`), as files in scratch.
+function runSim({ variant, seed, frames, input, pngFrame = frames - 1, name }) {
+  const trace = path.join(scratch, `${name}.trace`);
+  const pictures = path.join(scratch, name);
+  const args = ['--data', programFolder(variant), '--seed', String(seed), '--frames', String(frames),
+    '--trace', trace, '--png', pictures, '--png-frames', String(pngFrame)];
+  if (input) args.push('--input', input);
+  try {
+    execFileSync(simPath, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (error) {
+    if (error.status === null || error.status === 2) throw error;  // a game that ends itself is a result
+  }
+  const png = `frame-${String(pngFrame).padStart(5, '0')}.png`;
+  return { trace: fs.readFileSync(trace, 'utf8'), pngUrl: `/scratch/${name}/${png}` };
+}
+
+async function newPage() {
+  const page = await browser.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  return page;
+}
+
+// "" when the game's canvas shows the PNG's pixels exactly, else where and how it differs.
+function canvasDifference(page, pngUrl) {
+  return page.evaluate(async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const game = document.getElementById('game');
+    if (game.width !== image.width || game.height !== image.height)
+      return `canvas ${game.width}x${game.height}, expected ${image.width}x${image.height}`;
+    const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    reference.drawImage(image, 0, 0);
+    const want = new Uint32Array(reference.getImageData(0, 0, image.width, image.height).data.buffer);
+    const got = new Uint32Array(game.getContext('2d').getImageData(0, 0, game.width, game.height).data.buffer);
+    for (let i = 0; i < want.length; ++i) {
+      if (want[i] !== got[i]) {
+        const hex = (v) => `#${(v >>> 0).toString(16).padStart(8, '0')}`;
+        return `first different pixel at (${i % image.width}, ${Math.floor(i / image.width)}): ` +
+               `expected ABGR ${hex(want[i])}, found ${hex(got[i])}`;
+      }
+    }
+    return '';
+  }, pngUrl);
+}
+
+// Polls until the canvas shows the PNG; fails with the last difference after WAIT.
+async function waitForCanvas(page, pngUrl) {
+  const deadline = Date.now() + WAIT.timeout;
+  for (;;) {
+    const difference = await canvasDifference(page, pngUrl);
+    if (difference === '') return;
+    if (Date.now() > deadline) assert.fail(`the canvas never showed ${pngUrl}: ${difference}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+function firstDifferentLine(expected, actual) {
+  const want = expected.split('\n');
+  const got = actual.split('\n');
+  for (let i = 0; i < Math.max(want.length, got.length); ++i)
+    if (want[i] !== got[i]) return `line ${i + 1}\nexpected: ${want[i]}\nactual:   ${got[i]}`;
+  return '';
+}
+
+const checked = (page, name) => page.$eval(`[data-name="${name}"]`, (item) => item.classList.contains('checked'));
+
+// Opens the menus along the way and clicks the item, as a player does.
+async function choose(page, ...names) {
+  await page.click(`[data-name="${names[0]}"]`);
+  for (const name of names.slice(1, -1)) await page.hover(`[data-name="${name}"]`);
+  await page.click(`[data-name="${names[names.length - 1]}"]`);
+}
+
+// Loads the page and gives the gesture; with titleUrl, the title behind the gesture's words must
+// already be that picture.
+async function startPlaying(page, variant, titleUrl = null) {
+  await page.goto(`${base}/${variant}/index.html`);
+  await page.waitForSelector('#gesture:not([hidden])', WAIT);
+  if (titleUrl) assert.equal(await canvasDifference(page, titleUrl), '', 'the title behind the gesture');
+  // A plain click where the player sees the words: the overlay goes at the press.
+  const words = await page.locator('#gesture').boundingBox();
+  await page.mouse.click(words.x + words.width / 2, words.y + words.height / 2);
+  await page.waitForSelector('#gesture', { ...WAIT, state: 'hidden' });
+}
+
+before(async () => {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = `http://127.0.0.1:${server.address().port}`;
+  const args = ['--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+describe('identity', () => {
+  // Seeded scripts: a special food, a ghost eaten and a death; the same on Hard, whose ghosts
+  // hunt; a level's end and a game at 3:1.
+  const games = [
+    { name: 'game1', variant: 'replay', seed: 7, frames: 160, input: 'replays/game1.input' },
+    { name: 'hard1', variant: 'replay', seed: 11, frames: 160, input: 'replays/hard1.input' },
+    { name: 'level_end', variant: 'short', seed: 3, frames: 24, input: 'level_end.input' },
+  ];
+  for (const game of games) {
+    test(`${game.name}: the page's trace and last picture are gobbler-sim's`, async () => {
+      const inputFile = game.input.startsWith('replays/')
+        ? path.join(replayDir, game.input.slice('replays/'.length)) : path.join(here, 'data', game.input);
+      const expected = runSim({ ...game, input: inputFile });
+      const page = await newPage();
+      await page.goto(`${base}/${game.variant}/index.html?seed=${game.seed}&input=../input/${game.input}` +
+                      `&frames=${game.frames}&trace=1`);
+      await page.waitForFunction(() => document.title.startsWith('Gobbler: ') || window.gobblerProblem, null, WAIT);
+      assert.equal(await page.evaluate(() => window.gobblerProblem), undefined);
+      assert.equal(await page.title(), `Gobbler: ${game.frames} frames`);
+      const trace = await page.evaluate(() => window.gobblerTrace);
+      assert.equal(firstDifferentLine(expected.trace, trace), '', 'the trace differs');
+      assert.equal(trace, expected.trace);
+      assert.equal(await canvasDifference(page, expected.pngUrl), '', 'the last frame differs');
+
+      // The cues asked for, in order, are the trace's sound events.
+      const sounds = expected.trace.split('\n').filter(Boolean).flatMap((line) =>
+        JSON.parse(line).events.filter((event) => 'sound' in event).map((event) => ({ sound: event.sound, flags: event.flags })));
+      assert.ok(sounds.length > 0);
+      assert.deepEqual(await page.evaluate(() => window.gobblerCues), sounds);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+
+  test('without trace=1 nothing is recorded, and a bad input line is shown on the page', async () => {
+    const page = await newPage();
+    await page.goto(`${base}/site/index.html?seed=1&frames=3`);
+    await page.waitForFunction(() => document.title === 'Gobbler: 3 frames', null, WAIT);
+    assert.equal(await page.evaluate(() => window.gobblerTrace), undefined);
+
+    fs.writeFileSync(path.join(scratch, 'bad.input'), '0 key Enter\n2 jump Left\n');
+    await page.goto(`${base}/site/index.html?seed=1&frames=3&input=../scratch/bad.input`);
+    await page.waitForSelector('#problem:not([hidden])', WAIT);
+    assert.match(await page.textContent('#problem'), /line 2: unknown event "jump"/);
+    await page.close();
+  });
+});
+
+describe('page', () => {
+  test('a game in the page: title, menus and check marks, sizes, sound, pause, quit and again', async () => {
+    const title = runSim({ name: 'title', variant: 'site', seed: 1, frames: 1 });
+    const page = await newPage();
+    await startPlaying(page, 'site', title.pngUrl);
+    // After the gesture: the title picture at 1:1 and the game-beginning sound.
+    await waitForCanvas(page, title.pngUrl);
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/GAMEBEGINNING.wav'), null, WAIT);
+    // The bar as the game's menu table lays it out, with the check marks start-up sets.
+    assert.deepEqual(await page.$$eval('#menubar [data-name]', (entries) => entries.map((entry) => entry.dataset.name)),
+      ['File', 'mnuNew', 'mnuEasy', 'mnuNormal', 'mnuHard', 'mnuPause', 'sp1', 'mnuQuit',
+       'Settings', 'ScreenSz', 'mnuTimesHalf', 'mnuTimesOne', 'mnuTimesTwo', 'mnuThreeTimesOne',
+       'SNDs', 'mnuSoundOn', 'mnuSoundOff']);
+    assert.deepEqual(
+      await Promise.all(['mnuEasy', 'mnuPause', 'mnuTimesOne', 'mnuSoundOn', 'mnuNormal'].map((name) => checked(page, name))),
+      [true, false, true, true, false]);
+
+    // Enter starts a game: the hero chomps.
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+
+    await choose(page, 'File', 'mnuNew', 'mnuNormal');
+    await page.waitForFunction(() => document.querySelector('[data-name="mnuNormal"]').classList.contains('checked'), null, WAIT);
+    assert.equal(await checked(page, 'mnuEasy'), false);
+    assert.equal(await page.isVisible('[data-name="mnuNormal"]'), false, 'the menu closes when an item is chosen');
+    await choose(page, 'File', 'mnuNew', 'mnuEasy');
+    await page.waitForFunction(() => document.querySelector('[data-name="mnuEasy"]').classList.contains('checked'), null, WAIT);
+
+    // 3:1: the canvas's backing store is the game area, and the mark moves.
+    await choose(page, 'Settings', 'ScreenSz', 'mnuThreeTimesOne');
+    await page.waitForFunction(() => document.getElementById('game').width === 630, null, WAIT);
+    assert.equal(await page.$eval('#game', (canvas) => canvas.height), 570);
+    assert.equal(await checked(page, 'mnuThreeTimesOne'), true);
+    assert.equal(await checked(page, 'mnuTimesOne'), false);
+
+    // Sounds Off stops the sound and moves the mark; On moves it back.
+    await choose(page, 'Settings', 'SNDs', 'mnuSoundOff');
+    await page.waitForFunction(() => document.querySelector('[data-name="mnuSoundOff"]').classList.contains('checked'), null, WAIT);
+    assert.equal(await checked(page, 'mnuSoundOn'), false);
+    await choose(page, 'Settings', 'SNDs', 'mnuSoundOn');
+    await page.waitForFunction(() => document.querySelector('[data-name="mnuSoundOn"]').classList.contains('checked'), null, WAIT);
+
+    // Pause holds the picture still; a second Pause resumes.
+    await choose(page, 'File', 'mnuPause');
+    await page.waitForFunction(() => document.querySelector('[data-name="mnuPause"]').classList.contains('checked'), null, WAIT);
+    const still = await page.$eval('#game', (canvas) => canvas.toDataURL());
+    await page.waitForTimeout(700);  // three frames' time: a running game would have moved
+    assert.equal(await page.$eval('#game', (canvas) => canvas.toDataURL()), still, 'a paused game moved');
+    await choose(page, 'File', 'mnuPause');
+    await page.waitForFunction(() => !document.querySelector('[data-name="mnuPause"]').classList.contains('checked'), null, WAIT);
+
+    // Looking away pauses the game as File > Pause does.
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.waitForFunction(() => document.querySelector('[data-name="mnuPause"]').classList.contains('checked'), null, WAIT);
+
+    // Full screen from the button: the game area at a whole multiple; the button again leaves it.
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, WAIT);
+    const shown = await page.$eval('#game', (canvas) => [canvas.width, canvas.clientWidth, canvas.height, canvas.clientHeight]);
+    assert.equal(shown[1] % shown[0], 0, `shown ${shown[1]} wide for ${shown[0]}`);
+    assert.equal(shown[3] / shown[2], shown[1] / shown[0]);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === null, null, WAIT);
+    // And from the keyboard: Alt+Enter in, F11 out; neither reaches the game.
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, WAIT);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null, null, WAIT);
+
+    // Quit: the ended screen, whose button starts the game again at its title.
+    await choose(page, 'File', 'mnuQuit');
+    await page.waitForSelector('#ended:not([hidden])', WAIT);
+    assert.match(await page.textContent('#ended'), /Gobbler has ended/);
+    assert.equal(await page.evaluate(() => window.gobblerExitCode), 0);
+    await page.click('#restart');
+    await waitForCanvas(page, title.pngUrl);
+    assert.equal(await checked(page, 'mnuTimesOne'), true);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('"Level Complete": the Enter that closes the box never reaches the game', async () => {
+    const title = runSim({ name: 'short-title', variant: 'short', seed: 1, frames: 1 });
+    const page = await newPage();
+    await startPlaying(page, 'short');
+    await waitForCanvas(page, title.pngUrl);
+    // Three quiet seconds after the game-beginning sound rest the sound; the next cue wakes it.
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.rest), null, WAIT);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+    await page.keyboard.press('ArrowRight');  // the one corridor: every dot
+    await page.waitForSelector('#box[open]', WAIT);
+    assert.deepEqual(await page.evaluate(() => window.gobblerCueLog.slice(0, 4)),
+      [{ cue: 'sounds/GAMEBEGINNING.wav' }, { rest: true }, { wake: 'running' }, { cue: 'sounds/gobchomp.wav' }]);
+    assert.equal(await page.textContent('#box-text'), 'Level Complete');
+    assert.equal(await page.textContent('#box-title'), 'Gobbler');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.getElementById('box').open, null, WAIT);
+    // After the pause play ends at the title; a leaked Enter would start the next game at once.
+    await waitForCanvas(page, title.pngUrl);
+    await page.waitForTimeout(700);
+    assert.equal(await canvasDifference(page, title.pngUrl), '', 'a game started after the box closed');
+    await page.close();
+  });
+
+  test('a game controller: Start begins a game, the D-pad steers, A closes the message box', async () => {
+    const page = await newPage();
+    // One standard pad, plugged in once the page runs, whose buttons the test presses and lets go.
+    await page.addInitScript(() => {
+      const pad = { index: 0, buttons: Array.from({ length: 17 }, () => ({ pressed: false })), axes: [0, 0, 0, 0] };
+      navigator.getGamepads = () => [pad];
+      window.testPad = pad;
+    });
+    // A quick tap, shorter than a frame: the page must not miss it between frames.
+    const tap = async (button) => {
+      await page.evaluate((b) => { window.testPad.buttons[b].pressed = true; }, button);
+      await page.waitForTimeout(60);
+      await page.evaluate((b) => { window.testPad.buttons[b].pressed = false; }, button);
+      await page.waitForTimeout(60);
+    };
+    await startPlaying(page, 'short');
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    await tap(9);  // Start
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+    await tap(15);  // right on the D-pad: the one corridor
+    await page.waitForSelector('#box[open]', WAIT);
+    await tap(0);  // A
+    await page.waitForFunction(() => !document.getElementById('box').open, null, WAIT);
+    await page.close();
+  });
+
+  test('every shipped sound decodes in the browser', async () => {
+    const page = await newPage();
+    await page.goto(`${base}/site/index.html?seed=1&frames=0`);
+    const decoded = await page.evaluate(async () => {
+      const names = (await (await fetch('files.txt')).text()).split('\n').filter((name) => name.startsWith('sounds/'));
+      const context = new OfflineAudioContext(1, 1, 44100);
+      return Promise.all(names.map(async (name) => {
+        const buffer = await context.decodeAudioData(await (await fetch(name)).arrayBuffer());
+        return { name, seconds: buffer.duration };
+      }));
+    });
+    assert.equal(decoded.length, 6);
+    for (const { name, seconds } of decoded) assert.ok(seconds > 0.05 && seconds < 10, `${name}: ${seconds} s`);
+    await page.close();
+  });
+});
+
+describe('problems', () => {
+  test('a page served without its .wasm or its data list, or given bad options, says so in the page', async () => {
+    const cases = [
+      { url: 'no-wasm/index.html', says: /gobbler\.wasm: 404/ },
+      { url: 'no-list/index.html', says: /data list could not be loaded .*files\.txt: 404/ },
+      { url: 'site/index.html?seed=-1', says: /seed: expected a whole number from 0, found "-1"/ },
+      { url: 'site/index.html?seed=1&frames=many', says: /frames: expected a whole number from 0, found "many"/ },
+      { url: 'site/index.html?seed=1&input=../input/none.input', says: /input script could not be loaded .*404/ },
+    ];
+    const page = await newPage();
+    for (const { url, says } of cases) {
+      await page.goto(`${base}/${url}`);
+      await page.waitForSelector('#problem:not([hidden])', WAIT);
+      assert.match(await page.textContent('#problem'), says, url);
+    }
+    await page.close();
+  });
+
+  test('a missing sprite sheet gets the desktop\'s message, then the ended screen', async () => {
+    const expected = runSim({ name: 'no-sheet', variant: 'no-sheet', seed: 1, frames: 1, pngFrame: 0 });
+    const box = JSON.parse(expected.trace.split('\n')[0]).events.find((event) => 'messageBox' in event);
+    assert.ok(box, 'gobbler-sim shows a box');
+    const page = await newPage();
+    await page.goto(`${base}/no-sheet/index.html`);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    await page.keyboard.press('Space');
+    await page.waitForSelector('#box[open]', WAIT);
+    // The same message, naming the page's program folder where gobbler-sim names its own.
+    assert.equal(await page.textContent('#box-text'), box.messageBox.replace(programFolder('no-sheet'), '/gobbler'));
+    assert.equal(await page.textContent('#box-title'), box.title);
+    await page.click('#box-ok');
+    await page.waitForSelector('#ended:not([hidden])', WAIT);
+    assert.equal(await page.evaluate(() => window.gobblerExitCode), 1);
+    await page.close();
+  });
+});
