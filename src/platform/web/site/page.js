@@ -80,8 +80,10 @@ const GobblerPage = (() => {
 
   // Fetched at once, while the browser still compiles the game: every file of files.txt, and
   // the test mode's input script. A file the server lacks is left out for the game to find
-  // missing. The sounds, the larger part, are needed only once the player has given the gesture,
-  // so the title does not wait for them.
+  // missing. The title needs only the sprite sheet: the levels and the sounds, the larger part,
+  // are needed once the player has given the gesture, so it does not wait for them (the test
+  // mode starts at once, so it waits for the levels).
+  const neededAfterGesture = (name) => name.startsWith('sounds/') || (!test && name.startsWith('leveldata/'));
   const fetchFile = (name) => fetchBytes(name).then((bytes) => ({ name, bytes }), (error) => ({ name, error }));
   async function fetchList() {
     try {
@@ -92,7 +94,7 @@ const GobblerPage = (() => {
     }
   }
   async function fetchData(names) {
-    const files = await Promise.all(names.filter((name) => !name.startsWith('sounds/')).map(fetchFile));
+    const files = await Promise.all(names.filter((name) => !neededAfterGesture(name)).map(fetchFile));
     let input = null;
     if (test && test.input) {
       try {
@@ -105,9 +107,9 @@ const GobblerPage = (() => {
   }
   const listed = badOptions ? null : fetchList();
   const fetched = listed && listed.then(fetchData);
-  const soundsFetched = listed && listed.then((names) => Promise.all(names.filter((name) => name.startsWith('sounds/')).map(fetchFile)));
-  for (const promise of [fetched, soundsFetched]) if (promise) promise.catch(() => {});  // reported when awaited
-  let soundsWritten = Promise.resolve();
+  const laterFetched = listed && listed.then((names) => Promise.all(names.filter(neededAfterGesture).map(fetchFile)));
+  for (const promise of [fetched, laterFetched]) if (promise) promise.catch(() => {});  // reported when awaited
+  let laterWritten = Promise.resolve();
 
   // The game's code, compiled as it arrives. A server without it gets a clear word on the page.
   const compiled = fetch('gobbler.wasm').then((response) => {
@@ -136,13 +138,13 @@ const GobblerPage = (() => {
     }
   }
 
-  // Puts what was fetched where the game reads it; the sounds follow when they arrive.
+  // Puts what was fetched where the game reads it; the levels and sounds follow when they arrive.
   async function loadData(FS) {
     const { files, input } = await fetched;
     FS.mkdirTree(PROGRAM_FOLDER);
     writeFiles(FS, files);
     if (input) FS.writeFile(TEST_INPUT, input);
-    soundsWritten = soundsFetched.then((sounds) => writeFiles(FS, sounds));
+    laterWritten = laterFetched.then((files) => writeFiles(FS, files));
   }
 
   // --- The canvas: its backing store is the game area, pixel for pixel ---
@@ -403,7 +405,7 @@ const GobblerPage = (() => {
         show('gesture', false);
         running = true;
         canvas.focus();
-        soundsWritten.then(resolve);
+        laterWritten.then(resolve);
       };
       window.addEventListener('pointerdown', begin, true);
       window.addEventListener('keydown', begin, true);
