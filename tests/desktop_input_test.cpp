@@ -142,6 +142,39 @@ TEST(FullScreen, F11AndAltEnterToggleItAndNeverReachTheGame) {
   EXPECT_EQ(game.form->bInPlay, False);
 }
 
+// In full screen a new screen size changes the picture's base and keeps full screen; leaving it
+// gives back the window of the size chosen meanwhile.
+TEST(FullScreen, ANewScreenSizeStaysInFullScreenAndLeavingGivesItsWindow) {
+  SdlGame game;
+  game.Push({KeyPress(SDLK_F11)});
+  game.Frame();
+  ASSERT_TRUE(game.platform->FullScreen());
+  game.form->mnuTimesTwo_Click();
+  game.Frame();
+  EXPECT_TRUE(game.platform->FullScreen()) << "a new screen size left full screen";
+  int screenWidth = 0;
+  int screenHeight = 0;
+  SDL_GetWindowSize(game.platform->Window(), &screenWidth, &screenHeight);
+  const int bar = game.platform->MenuBarHeight();
+  const SDL_Rect place = game.platform->GameAreaPlace();
+  const int scale = place.w / 420;
+  EXPECT_EQ(place.w, 420 * scale);
+  EXPECT_EQ(place.h, 380 * scale) << "the same whole multiple both ways";
+  EXPECT_GE(scale, 1);
+  EXPECT_TRUE(420 * (scale + 1) > screenWidth || 380 * (scale + 1) > screenHeight - bar) << "a larger multiple fits";
+  EXPECT_EQ(place.x, (screenWidth - place.w) / 2);
+  EXPECT_EQ(place.y, bar + (screenHeight - bar - place.h) / 2);
+
+  game.Push({KeyPress(SDLK_F11)});
+  game.Frame();
+  ASSERT_FALSE(game.platform->FullScreen());
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(game.platform->Window(), &width, &height);
+  EXPECT_EQ(width, std::max(420, game.platform->MenuBarWidth()));
+  EXPECT_EQ(height, bar + 380);
+}
+
 TEST(GamePad, SteersAsTheArrowKeysDoAndStartActsAsEnter) {
   struct Case {
     const char* name;
