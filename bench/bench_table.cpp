@@ -1,8 +1,9 @@
 // Prints the one table of `make bench` from the results bench/run.sh gathered in one run:
 //   bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json
 // FRAMES and SIM are Google Benchmark JSON (medians of interleaved repetitions), LOOP, SPIN and
-// FULL_SCREEN the reports of game_loop_bench, game_loop_bench --spin and --full-screen. Each figure stands beside the one
-// it is measured against, with the aim and whether it was met; the misses are listed at the end.
+// FULL_SCREEN the reports of game_loop_bench, game_loop_bench --spin and --full-screen. Each
+// figure stands beside the one it is measured against, with the aim and whether it was met; the
+// misses are listed at the end.
 #include <cstdio>
 #include <fstream>
 #include <iostream>

@@ -24,6 +24,29 @@ void Platform::SetGameAreaSize(int widthPixels, int heightPixels) {
   gameAreaHeight_ = std::max(0, heightPixels);
 }
 
+int Platform::VisibleGameAreaWidth() const {
+  return gameArea_ == nullptr ? 0 : std::min(gameAreaWidth_, gameArea_->width);
+}
+
+int Platform::VisibleGameAreaHeight() const {
+  return gameArea_ == nullptr ? 0 : std::min(gameAreaHeight_, gameArea_->height);
+}
+
+bool ShownGameArea::Update(const Platform& platform) {
+  const Surface* gameArea = platform.GameArea();
+  const int width = platform.VisibleGameAreaWidth();
+  const int height = platform.VisibleGameAreaHeight();
+  // The game area's rows as shown: its surface may be wider than the area.
+  const auto row = [&](int y) { return gameArea->pixels.begin() + static_cast<std::ptrdiff_t>(y) * gameArea->width; };
+  const auto shownRow = [&](int y) { return picture_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width; };
+  bool same = width == picture_.width && height == picture_.height;
+  for (int y = 0; same && y < height; ++y) same = std::equal(row(y), row(y) + width, shownRow(y));
+  if (same) return false;
+  if (width != picture_.width || height != picture_.height) picture_ = Surface(width, height);
+  for (int y = 0; y < height; ++y) std::copy(row(y), row(y) + width, shownRow(y));
+  return true;
+}
+
 LoadedPicture Platform::LoadPicture(const std::string& gamePath) const { return LoadBmpFile(NativePath(gamePath)); }
 
 void Platform::Randomize(double secondsSinceMidnight) {

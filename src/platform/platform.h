@@ -131,6 +131,10 @@ class Platform {
   const Surface* GameArea() const { return gameArea_; }
   int GameAreaWidth() const { return gameAreaWidth_; }
   int GameAreaHeight() const { return gameAreaHeight_; }
+  // How much of the game area shows: the size the game set, within its surface; 0 by 0 while
+  // the game shows none.
+  int VisibleGameAreaWidth() const;
+  int VisibleGameAreaHeight() const;
 
  protected:
   // Input arrives here in arrival order; NextMessage hands it out.
@@ -144,6 +148,19 @@ class Platform {
   const Surface* gameArea_ = nullptr;
   int gameAreaWidth_ = 210;  // the game area as the window opens, before start-up sizes it
   int gameAreaHeight_ = 190;
+};
+
+// The game area as a platform last put it on screen, so that a picture that stays the same is
+// shown once: a platform shows the game area again only when Update says it changed.
+class ShownGameArea {
+ public:
+  // Copies the visible part of the platform's game area when it differs from the copy, in its
+  // pixels or its size; true then. The copy's memory is kept while the size stays.
+  bool Update(const Platform& platform);
+  const Surface& Picture() const { return picture_; }
+
+ private:
+  Surface picture_;
 };
 
 // Writes one line on stderr, "gobbler: " and the text.

@@ -1,9 +1,10 @@
 // gobbler-bake-glyphs OUT.cpp: renders the score line's glyphs as the desktop does and writes
 // them as a C++ source, so that the browser draws the very same pixels without a font renderer.
-#include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/font.h"
 

@@ -197,9 +197,8 @@ void SdlPlatform::ToggleFullScreen() {
 }
 
 SDL_Rect SdlPlatform::GameAreaPlace() const {
-  const Surface* gameArea = GameArea();
-  const int width = gameArea == nullptr ? 0 : std::min(GameAreaWidth(), gameArea->width);
-  const int height = gameArea == nullptr ? 0 : std::min(GameAreaHeight(), gameArea->height);
+  const int width = VisibleGameAreaWidth();
+  const int height = VisibleGameAreaHeight();
   if (!fullScreen_ || width <= 0 || height <= 0) return {0, menuBarHeight_, width, height};
   int outputWidth = 0;
   int outputHeight = 0;
@@ -225,7 +224,7 @@ void SdlPlatform::Compose() {
     const SDL_Rect target = GameAreaPlace();
     if (texture_ != nullptr && target.w > 0 && target.h > 0) {
       SDL_UpdateTexture(texture_, nullptr, gameArea->pixels.data(), gameArea->width * 4);
-      const SDL_Rect source{0, 0, std::min(GameAreaWidth(), gameArea->width), std::min(GameAreaHeight(), gameArea->height)};
+      const SDL_Rect source{0, 0, VisibleGameAreaWidth(), VisibleGameAreaHeight()};
       SDL_RenderCopy(renderer_, texture_, &source, &target);
     }
   }
@@ -247,11 +246,8 @@ bool SdlPlatform::PictureChanged() {
     shown_.place = place;
     changed = true;
   }
-  // assign and swap keep the buffers' memory: a paint allocates nothing once they have grown.
-  if (const Surface* gameArea = GameArea(); gameArea != nullptr && gameArea->pixels != shown_.gameArea) {
-    shown_.gameArea.assign(gameArea->pixels.begin(), gameArea->pixels.end());
-    changed = true;
-  }
+  if (shown_.gameArea.Update(*this)) changed = true;
+  // clear and swap keep the buffers' memory: a paint allocates nothing once they have grown.
   std::vector<unsigned char>& menus = shown_.menusDrawing;
   menus.clear();
   const auto append = [&menus](const auto& buffer) {

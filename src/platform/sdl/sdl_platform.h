@@ -147,7 +147,7 @@ class SdlPlatform : public Platform {
   // What the latest present showed. A present moves every pixel of the window, a whole display in
   // full screen, so a paint with nothing new (a paused game) presents nothing.
   struct ShownPicture {
-    std::vector<std::uint32_t> gameArea;
+    ShownGameArea gameArea;
     std::vector<unsigned char> menus;  // the menu bar's and box's drawing, vertices and indices
     std::vector<unsigned char> menusDrawing;  // the latest paint's, to compare with menus
     SDL_Rect place{};

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <random>
 
 namespace {
@@ -204,24 +203,9 @@ void WebPlatform::SetWindowSize(std::int32_t, std::int32_t) {
 }
 
 void WebPlatform::Paint() {
-  const Surface* gameArea = GameArea();
-  if (gameArea == nullptr) return;
-  const int width = std::min(GameAreaWidth(), gameArea->width);
-  const int height = std::min(GameAreaHeight(), gameArea->height);
-  if (width <= 0 || height <= 0) return;
-  // The game area's rows as shown: the surface may be wider than the area.
-  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (width == gameArea->width && width == shownWidth_ && height == shownHeight_ &&
-      std::memcmp(shown_.data(), gameArea->pixels.data(), count * sizeof(std::uint32_t)) == 0)
-    return;
-  shown_.resize(count);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(shown_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                gameArea->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(gameArea->width),
-                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-  shownWidth_ = width;
-  shownHeight_ = height;
-  page_present(shown_.data(), width, height);
+  if (!shown_.Update(*this)) return;
+  const Surface& picture = shown_.Picture();
+  if (picture.width > 0 && picture.height > 0) page_present(picture.pixels.data(), picture.width, picture.height);
 }
 
 double WebPlatform::Timer() const { return std::clamp(page_time_of_day(), 0.0, 86399.999999); }

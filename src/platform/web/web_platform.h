@@ -73,9 +73,7 @@ class WebPlatform : public Platform {
   void HoldUntil(std::int64_t deadline);
 
   std::unique_ptr<GlyphFont> font_;
-  std::vector<std::uint32_t> shown_;  // the pixels last put on the canvas
-  int shownWidth_ = 0;
-  int shownHeight_ = 0;
+  ShownGameArea shown_;  // the pixels last put on the canvas
   Sound sound_;
   CueRules cues_{sound_};
 };
