@@ -27,7 +27,7 @@ Outcome Play(const DifficultyRules& rules, std::uint64_t seed) {
   options.frames = kFrames;
   Outcome outcome;
   bool wasInPlay = false;
-  const sim::FrameObserver player = [&](int, const frmGobbler& form, HeadlessPlatform& platform) {
+  const replay::FrameObserver player = [&](int, const frmGobbler& form, HeadlessPlatform& platform) {
     if (wasInPlay && form.bInPlay == False) {
       bool cleared = false;
       for (const HeadlessPlatform::Event& event : platform.events)
@@ -42,7 +42,7 @@ Outcome Play(const DifficultyRules& rules, std::uint64_t seed) {
       platform.PushKey(KeyCode::Enter);
     }
   };
-  const std::vector<sim::ScriptEvent> script = {{0, Message::Menu(rules.item), 0}};
+  const std::vector<replay::ScriptEvent> script = {{0, Message::Menu(rules.item), 0}};
   sim::RunGame(options, script, nullptr, player);
   return outcome;
 }

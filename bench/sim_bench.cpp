@@ -37,7 +37,7 @@ void BM_Sim(benchmark::State& state, std::string (*makeScript)(), bool withTrace
   options.dataDir = GOBBLER_PROGRAM_DIR;
   options.frames = kFramesPerRun;
   std::istringstream in(makeScript());
-  const std::vector<sim::ScriptEvent> script = sim::ParseInput(in, "script");
+  const std::vector<replay::ScriptEvent> script = replay::ParseInput(in, "script");
   NullBuffer dropped;
   std::ostream sink(&dropped);
 
@@ -70,7 +70,7 @@ void BM_TraceLine(benchmark::State& state) {
   form.Start_Up();
   platform.PushMenu(MenuItem::mnuEasy);
   form.Game_Frame();
-  sim::TraceWriter writer;
+  replay::TraceWriter writer;
   for (auto _ : state) benchmark::DoNotOptimize(writer.Line(0, form, platform.events));
 }
 BENCHMARK(BM_TraceLine);

@@ -1,4 +1,4 @@
-// Any bytes as gobbler-sim's input script: the parser either yields events of known kinds,
+// Any bytes as an input script of the replay core: the parser either yields events of known kinds,
 // frames from 0 and key codes of one byte, each with its line, or names the line it cannot read.
 #include <cstddef>
 #include <cstdint>
@@ -6,14 +6,14 @@
 #include <sstream>
 #include <string>
 
-#include "sim.h"
+#include "replay/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   try {
-    const std::vector<sim::ScriptEvent> script = sim::ParseInput(in, "input");
+    const std::vector<replay::ScriptEvent> script = replay::ParseInput(in, "input");
     int lastLine = 0;
-    for (const sim::ScriptEvent& event : script) {
+    for (const replay::ScriptEvent& event : script) {
       if (event.frame < 0 || event.line <= lastLine) std::abort();
       lastLine = event.line;
       const Message& m = event.message;
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::abort();  // the script has no other kind of message
       }
     }
-  } catch (const sim::UsageError& error) {
+  } catch (const replay::InputError& error) {
     if (std::string(error.what()).rfind("input, line ", 0) != 0) std::abort();
   }
   return 0;

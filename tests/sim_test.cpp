@@ -153,7 +153,7 @@ TEST(SimTrace, AFrameInPlayShowsTheHeroTheGhostsAndTheFoodsAsTheFormHoldsThem) {
   std::istringstream script("0 menu mnuEasy\n2 key Left\n5 key Up\n8 key Right\n");
   std::ostringstream trace;
   std::vector<FormState> seen;
-  const int exitCode = sim::RunGame(options, sim::ParseInput(script, "script"), &trace,
+  const int exitCode = sim::RunGame(options, replay::ParseInput(script, "script"), &trace,
                                     [&](int, const frmGobbler& form, const HeadlessPlatform&) {
                                       seen.push_back({form.bInPlay, form.Gobbler, form.Ghosts, form.Foods});
                                     });
@@ -325,7 +325,7 @@ TEST(SimPictures, ThePngsAreTheFramesAsPresentedAtTheirScreenSizes) {
     Integer bInPlay;
   };
   std::vector<Shown> shown;
-  ASSERT_EQ(sim::RunGame(options, sim::ParseInput(script, "script"), nullptr,
+  ASSERT_EQ(sim::RunGame(options, replay::ParseInput(script, "script"), nullptr,
                          [&](int, const frmGobbler& form, const HeadlessPlatform& platform) {
                            ASSERT_EQ(platform.GameArea(), &form.picGame);
                            shown.push_back({form.picGame, form.picBG, form.bInPlay});

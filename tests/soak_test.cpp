@@ -77,7 +77,7 @@ std::vector<Message> Menus(std::initializer_list<MenuItem> items) {
 }
 
 // Everything the player can do but end the program; arrow keys only in the random phases.
-std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
+std::vector<replay::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   const Chance arrows = {3, Keys({KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down})};
   const Chance chances[] = {
       {40, Keys({KeyCode::Enter})},
@@ -90,7 +90,7 @@ std::vector<sim::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   constexpr int kResumePer = 10;  // resumes, once paused
   std::mt19937_64 random(seed);
   const auto oneIn = [&random](int per) { return std::uniform_int_distribution<int>(0, per - 1)(random) == 0; };
-  std::vector<sim::ScriptEvent> script;
+  std::vector<replay::ScriptEvent> script;
   const auto draw = [&](const Chance& chance, int frame) {
     if (!oneIn(chance.per)) return;
     const auto pick = std::uniform_int_distribution<std::size_t>(0, chance.messages.size() - 1)(random);
@@ -209,7 +209,7 @@ TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
 
   Tally tally;
   bool wasInPlay = false;
-  const sim::FrameObserver check = [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
+  const replay::FrameObserver check = [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
     const auto fail = [&](const std::string& what) {
       throw RuleBroken{GetParam() + ", seed " + std::to_string(seed) + ", frame " + std::to_string(frame) + ": " +
                        what};
@@ -273,7 +273,7 @@ TEST_P(ClearTest, TheSteeredHeroClearsTheLevel) {
   options.frames = kMostFrames;
   int caught = 0;
   bool wasInPlay = false;
-  const sim::FrameObserver player = [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
+  const replay::FrameObserver player = [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
     if (wasInPlay && form.bInPlay == False) {
       if (ClearedTheLevel(platform)) throw LevelCleared{frame};
       ++caught;

@@ -1,14 +1,5 @@
 // The game: an SDL window running the form until the player quits. No command line.
+#include "app/run_form.h"
 #include "platform/sdl/sdl_platform.h"
-#include "shell/frmGobbler.h"
 
-int main() {
-  try {
-    SdlPlatform platform;
-    frmGobbler form(platform);
-    form.Form_Activate();  // returns only by throwing ProgramEnded
-  } catch (const ProgramEnded& ended) {
-    return ended.exitCode;
-  }
-  return 0;
-}
+int main() { return RunForm<SdlPlatform>(); }

@@ -1,8 +1,6 @@
-// The command line, the --png-frames list and the input script.
+// The command line and the --png-frames list.
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <istream>
 #include <limits>
 #include <optional>
 
@@ -16,96 +14,12 @@ const char* const kUsage =
 
 namespace {
 
-// The key names of the input script; any other key is given by its decimal code.
-struct KeyName {
-  std::string_view name;
-  int code;
-};
-constexpr std::array<KeyName, 5> kKeyNames = {{
-    {"Left", KeyCode::Left},
-    {"Right", KeyCode::Right},
-    {"Up", KeyCode::Up},
-    {"Down", KeyCode::Down},
-    {"Enter", KeyCode::Enter},
-}};
-constexpr int kLastKeyCode = 255;  // key codes are one byte
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// A whole decimal number of digits only, at most `max`; nullopt otherwise.
-std::optional<std::uint64_t> Decimal(std::string_view text, std::uint64_t max) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (status != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
-  return value;
-}
-
-constexpr std::uint64_t kMaxFrame = std::numeric_limits<int>::max();
-
 int FrameNumber(std::string_view text, const std::string& what) {
-  const std::optional<std::uint64_t> value = Decimal(text, kMaxFrame);
+  const std::optional<std::uint64_t> value = replay::ParseWholeNumber(text, replay::kMaxFrame);
   if (!value) throw UsageError(what + ": expected a frame number (a whole number from 0), found " + Quoted(text));
   return static_cast<int>(*value);
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (true) {
-    at = line.find_first_not_of(" \t", at);
-    if (at == std::string_view::npos) break;
-    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-    words.push_back(line.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
-std::string MenuItemNames() {
-  std::string names;
-  for (const MenuEntry& entry : kMenuBar) {
-    if (!entry.item) continue;
-    if (!names.empty()) names += ", ";
-    names += entry.name;
-  }
-  return names;
-}
-
-// One non-blank, non-comment line of the script; `where` names the file and line.
-ScriptEvent ParseEvent(const std::vector<std::string_view>& words, const std::string& where) {
-  ScriptEvent event;
-  event.frame = FrameNumber(words[0], where);
-  if (words.size() < 2) throw UsageError(where + ": expected key, menu or close after the frame number");
-  const std::string_view verb = words[1];
-  const std::size_t wanted = verb == "close" ? 2 : 3;
-  if (verb != "key" && verb != "menu" && verb != "close")
-    throw UsageError(where + ": unknown event " + Quoted(verb) + " (expected key, menu or close)");
-  if (words.size() != wanted) {
-    const char* form = verb == "key" ? "FRAME key NAME" : verb == "menu" ? "FRAME menu ITEM" : "FRAME close";
-    throw UsageError(where + ": expected " + form);
-  }
-
-  if (verb == "close") {
-    event.message = Message::CloseRequest();
-  } else if (verb == "menu") {
-    const std::optional<MenuItem> item = FindMenuItem(words[2]);
-    if (!item)
-      throw UsageError(where + ": unknown menu item " + Quoted(words[2]) + " (one of " + MenuItemNames() + ")");
-    event.message = Message::Menu(*item);
-  } else {
-    std::optional<int> code;
-    for (const KeyName& key : kKeyNames)
-      if (key.name == words[2]) code = key.code;
-    if (!code) {
-      if (const std::optional<std::uint64_t> number = Decimal(words[2], kLastKeyCode)) code = static_cast<int>(*number);
-    }
-    if (!code)
-      throw UsageError(where + ": unknown key " + Quoted(words[2]) +
-                       " (Left, Right, Up, Down, Enter or a key code from 0 to " + std::to_string(kLastKeyCode) + ")");
-    event.message = Message::Key(*code);
-  }
-  return event;
 }
 
 }  // namespace
@@ -168,11 +82,11 @@ Options ParseArguments(const std::vector<std::string>& args, const std::string& 
       while (!dir.empty() && dir.back() == '/') dir.pop_back();
       options.dataDir = dir;
     } else if (name == "--seed") {
-      const std::optional<std::uint64_t> seed = Decimal(*value, std::numeric_limits<std::uint64_t>::max());
+      const std::optional<std::uint64_t> seed = replay::ParseWholeNumber(*value, std::numeric_limits<std::uint64_t>::max());
       if (!seed) throw UsageError("--seed: expected a whole number from 0, found " + Quoted(*value));
       options.seed = *seed;
     } else if (name == "--frames") {
-      const std::optional<std::uint64_t> frames = Decimal(*value, kMaxFrame);
+      const std::optional<std::uint64_t> frames = replay::ParseWholeNumber(*value, replay::kMaxFrame);
       if (!frames) throw UsageError("--frames: expected a whole number from 0, found " + Quoted(*value));
       options.frames = static_cast<int>(*frames);
     } else if (name == "--input") {
@@ -188,20 +102,6 @@ Options ParseArguments(const std::vector<std::string>& args, const std::string& 
   }
   if (pngFramesGiven && options.pngDir.empty()) throw UsageError("--png-frames needs --png DIR");
   return options;
-}
-
-std::vector<ScriptEvent> ParseInput(std::istream& in, const std::string& source) {
-  std::vector<ScriptEvent> script;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::vector<std::string_view> words = Words(line);
-    if (words.empty() || words[0].front() == '#') continue;
-    ScriptEvent event = ParseEvent(words, source + ", line " + std::to_string(number));
-    event.line = number;
-    script.push_back(event);
-  }
-  return script;
 }
 
 }  // namespace sim

@@ -28,13 +28,13 @@ void SavePng(const Surface& picture, const std::filesystem::path& file) {
     throw UsageError("cannot write " + file.string() + ": " + SDL_GetError());
 }
 
-int RunGame(const Options& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
-            const FrameObserver& observer) {
-  if (options.pngDir.empty()) return RunFrames(options, script, trace, observer);
+int RunGame(const Options& options, const std::vector<replay::ScriptEvent>& script, std::ostream* trace,
+            const replay::FrameObserver& observer) {
+  if (options.pngDir.empty()) return replay::RunFrames(options, script, trace, observer);
   std::error_code error;
   std::filesystem::create_directories(options.pngDir, error);
   if (error) throw UsageError("cannot make the folder " + options.pngDir + ": " + error.message());
-  return RunFrames(options, script, trace, [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
+  return replay::RunFrames(options, script, trace, [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
     if (options.pngFrames.Contains(frame)) SavePng(form.picGame, PngPath(options.pngDir, frame));
     if (observer) observer(frame, form, platform);
   });
@@ -42,6 +42,10 @@ int RunGame(const Options& options, const std::vector<ScriptEvent>& script, std:
 
 int Main(const std::vector<std::string>& args, const std::string& defaultDataDir, std::ostream& out,
          std::ostream& err) {
+  const auto refuse = [&err](const std::exception& error) {
+    err << "gobbler-sim: " << error.what() << '\n' << kUsage << '\n';
+    return kUsageExit;
+  };
   try {
     const Options options = ParseArguments(args, defaultDataDir);
     if (options.help) {
@@ -49,11 +53,11 @@ int Main(const std::vector<std::string>& args, const std::string& defaultDataDir
       return 0;
     }
 
-    std::vector<ScriptEvent> script;
+    std::vector<replay::ScriptEvent> script;
     if (!options.inputFile.empty()) {
       std::ifstream input(options.inputFile);
       if (!input) throw UsageError("cannot read the input file " + options.inputFile);
-      script = ParseInput(input, options.inputFile);
+      script = replay::ParseInput(input, options.inputFile);
     }
 
     std::ofstream traceFile;
@@ -72,8 +76,9 @@ int Main(const std::vector<std::string>& args, const std::string& defaultDataDir
                        (options.traceFile == "-" ? "to standard output" : options.traceFile));
     return exitCode;
   } catch (const UsageError& error) {
-    err << "gobbler-sim: " << error.what() << '\n' << kUsage << '\n';
-    return kUsageExit;
+    return refuse(error);
+  } catch (const replay::InputError& error) {
+    return refuse(error);
   }
 }
 

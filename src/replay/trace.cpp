@@ -2,9 +2,9 @@
 // requests to the platform.
 #include <nlohmann/json.hpp>
 
-#include "sim.h"
+#include "replay/replay.h"
 
-namespace sim {
+namespace replay {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::string TraceWriter::Line(int frame, const frmGobbler& form, std::span<const
   return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace sim
+}  // namespace replay

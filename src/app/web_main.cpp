@@ -1,16 +1,16 @@
 // The page's program: the gesture screen, then the game on the web platform until the player
 // quits, then the ended screen, whose button starts the game again. With ?seed=N the page runs
-// gobbler-sim's headless game instead (the test mode, see RunTestMode).
+// the replay core's headless game instead (the test mode, see RunTestMode).
 #include <emscripten.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "actors/sprite_sheet.h"
+#include "app/run_form.h"
 #include "platform/bitmap.h"
-#include "shell/frmGobbler.h"
-#include "sim.h"
-#include "web_platform.h"
+#include "platform/web/web_platform.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -46,30 +46,18 @@ void ShowTitleBehindGesture() {
   page_show_picture(picture.pixels.data(), picture.width, picture.height);
 }
 
-// The game until it ends; its exit code.
-int PlayOnce() {
-  try {
-    WebPlatform platform;
-    frmGobbler form(platform);
-    form.Form_Activate();  // returns only by throwing ProgramEnded
-  } catch (const ProgramEnded& ended) {
-    return ended.exitCode;
-  }
-  return 0;
-}
-
-// gobbler-sim's run on the page's data: virtual clock, seeded generator, fixed time of day, no
+// The replay core's run on the page's data: virtual clock, seeded generator, fixed time of day, no
 // sound. Each frame is shown on the canvas; the trace and the cues asked for go to the page.
 void RunTestMode() {
-  sim::Options options;
+  replay::RunOptions options;
   options.dataDir = kWebProgramFolder;
   options.seed = static_cast<std::uint64_t>(page_test_seed());
   options.frames = page_test_frames();
   try {
-    std::vector<sim::ScriptEvent> script;
+    std::vector<replay::ScriptEvent> script;
     if (page_test_has_input() != 0) {
       std::ifstream input(kTestInputFile);
-      script = sim::ParseInput(input, "input");
+      script = replay::ParseInput(input, "input");
     }
     std::ostringstream trace;
     int framesRun = 0;
@@ -85,9 +73,9 @@ void RunTestMode() {
         lastYield = emscripten_get_now();
       }
     };
-    const int exitCode = sim::RunFrames(options, script, page_test_traced() != 0 ? &trace : nullptr, show);
+    const int exitCode = replay::RunFrames(options, script, page_test_traced() != 0 ? &trace : nullptr, show);
     page_test_done(trace.str().c_str(), framesRun, exitCode);
-  } catch (const sim::UsageError& error) {
+  } catch (const replay::InputError& error) {
     page_problem(error.what());
   }
 }
@@ -102,5 +90,5 @@ int main() {
   WebPlatform::ShowMenuBar();
   ShowTitleBehindGesture();
   page_wait_for_gesture();
-  for (;;) page_wait_for_restart(PlayOnce());
+  for (;;) page_wait_for_restart(RunForm<WebPlatform>());
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <ostream>
 
-#include "sim.h"
+#include "replay/replay.h"
 
-namespace sim {
+namespace replay {
 
-int RunFrames(const Options& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
+int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
               const FrameObserver& observer) {
   HeadlessPlatform::Options platformOptions;
   platformOptions.programFolder = options.dataDir;
@@ -50,4 +50,4 @@ int RunFrames(const Options& options, const std::vector<ScriptEvent>& script, st
   return 0;
 }
 
-}  // namespace sim
+}  // namespace replay
