@@ -11,8 +11,10 @@
 #include <string_view>
 
 #include "bitmap.h"
+#include "input_policy.h"
 #include "items.h"
 #include "menu.h"
+#include "message.h"
 #include "surface.h"
 
 class GlyphFont;
@@ -30,34 +32,9 @@ struct ProgramEnded {
   int exitCode;
 };
 
-// Key codes handed to the game area, as the game names them.
-namespace KeyCode {
-inline constexpr int Enter = 13;
-inline constexpr int Left = 37;
-inline constexpr int Up = 38;
-inline constexpr int Right = 39;
-inline constexpr int Down = 40;
-}  // namespace KeyCode
-
 // Flags of sndPlaySoundA.
 inline constexpr std::uint32_t SND_ASYNC = 1;
 inline constexpr std::uint32_t SND_LOOP = 8;
-
-// One queued window message: a key pressed on the game area (a game controller's buttons and
-// stick arrive as their keys), a menu command, the close request, or the player looking away
-// (the window lost the keyboard focus or was minimised).
-struct Message {
-  enum class Kind { KeyDown, MenuCommand, Close, LostFocus };
-  Kind kind = Kind::KeyDown;
-  int keyCode = 0;                    // KeyDown: the key's code (KeyCode)
-  int shift = 0;                      // KeyDown: shift keys held (never read by the game)
-  MenuItem item = MenuItem::mnuEasy;  // MenuCommand: the item chosen
-
-  static Message Key(int code) { return {Kind::KeyDown, code, 0, MenuItem::mnuEasy}; }
-  static Message Menu(MenuItem item) { return {Kind::MenuCommand, 0, 0, item}; }
-  static Message CloseRequest() { return {Kind::Close, 0, 0, MenuItem::mnuEasy}; }
-  static Message FocusLost() { return {Kind::LostFocus, 0, 0, MenuItem::mnuEasy}; }
-};
 
 class Platform {
  public:
@@ -140,6 +117,13 @@ class Platform {
   // Input arrives here in arrival order; NextMessage hands it out.
   void Queue(const Message& message) { queue_.push_back(message); }
   std::size_t QueuedMessages() const { return queue_.size(); }
+  // Queues what the policy made of an input for the game; the platform carries out the rest of
+  // the outcome (the box, full screen).
+  void Queue(const InputOutcome& outcome) {
+    if (outcome.message) Queue(*outcome.message);
+  }
+
+  InputPolicy input_;  // what the player's input means
 
  private:
   std::mt19937_64 random_;

@@ -38,14 +38,17 @@ const variants = {
 };
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
 
+// Inside every variant, input/ holds the input scripts (input/replays/ the kept replays') and
+// scratch/ what a test wrote.
 function fileFor(url) {
   const parts = decodeURIComponent(new URL(url, 'http://x').pathname).split('/').filter(Boolean);
   if (parts.some((part) => part === '..')) return null;
   const [first, ...rest] = parts;
-  if (first === 'scratch') return path.join(scratch, ...rest);
-  if (first === 'input') return rest[0] === 'replays' ? path.join(replayDir, ...rest.slice(1)) : path.join(here, 'data', ...rest);
   const variant = variants[first];
   if (!variant) return null;
+  if (rest[0] === 'scratch') return path.join(scratch, ...rest.slice(1));
+  if (rest[0] === 'input')
+    return rest[1] === 'replays' ? path.join(replayDir, ...rest.slice(2)) : path.join(here, 'data', ...rest.slice(1));
   const name = rest.join('/') || 'index.html';
   if (name in variant) return variant[name];
   return path.join(siteDir, name);
@@ -77,20 +80,21 @@ function programFolder(variant) {
   return folder;
 }
 
-// gobbler-sim's trace and the picture of its last frame (or of `pngFrame`), as files in scratch.
-function runSim({ variant, seed, frames, input, pngFrame = frames - 1, name }) {
+// gobbler-sim's trace and the pictures of its last frame (or of `pngFrames`), as files in scratch:
+// pngUrl is the first picture's address, pngUrlOf(frame) any one's.
+function runSim({ variant, seed, frames, input, pngFrames = [frames - 1], name }) {
   const trace = path.join(scratch, `${name}.trace`);
   const pictures = path.join(scratch, name);
   const args = ['--data', programFolder(variant), '--seed', String(seed), '--frames', String(frames),
-    '--trace', trace, '--png', pictures, '--png-frames', String(pngFrame)];
+    '--trace', trace, '--png', pictures, '--png-frames', pngFrames.join(',')];
   if (input) args.push('--input', input);
   try {
     execFileSync(simPath, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   } catch (error) {
     if (error.status === null || error.status === 2) throw error;  // a game that ends itself is a result
   }
-  const png = `frame-${String(pngFrame).padStart(5, '0')}.png`;
-  return { trace: fs.readFileSync(trace, 'utf8'), pngUrl: `/scratch/${name}/${png}` };
+  const pngUrlOf = (frame) => `/site/scratch/${name}/frame-${String(frame).padStart(5, '0')}.png`;
+  return { trace: fs.readFileSync(trace, 'utf8'), pngUrl: pngUrlOf(pngFrames[0]), pngUrlOf };
 }
 
 async function newPage() {
@@ -192,7 +196,7 @@ describe('identity', () => {
         ? path.join(replayDir, game.input.slice('replays/'.length)) : path.join(here, 'data', game.input);
       const expected = runSim({ ...game, input: inputFile });
       const page = await newPage();
-      await page.goto(`${base}/${game.variant}/index.html?seed=${game.seed}&input=../input/${game.input}` +
+      await page.goto(`${base}/${game.variant}/index.html?test=1&seed=${game.seed}&input=input/${game.input}` +
                       `&frames=${game.frames}&trace=1`);
       await page.waitForFunction(() => document.title.startsWith('Gobbler: ') || window.gobblerProblem, null, WAIT);
       assert.equal(await page.evaluate(() => window.gobblerProblem), undefined);
@@ -212,14 +216,46 @@ describe('identity', () => {
     });
   }
 
+  test("game1 through the browser's own platform: its input, queue, waits and canvas give gobbler-sim's game", async () => {
+    const frames = 160;
+    // Before the first turns, at both ends of super mode, in the death scene, and the last frame.
+    const pictures = [0, 2, 5, 30, 61, 100, 145, 146, 147, 159];
+    const expected = runSim({ name: 'game1-web', variant: 'replay', seed: 7, frames,
+                              input: path.join(replayDir, 'game1.input'), pngFrames: pictures });
+    const page = await newPage();
+    // The run stops before the frame after each picture, so that the canvas can be read.
+    await page.addInitScript((holds) => { window.gobblerHoldAt = (frame) => holds.includes(frame); },
+                             pictures.map((frame) => frame + 1));
+    await page.goto(`${base}/replay/index.html?test=1&platform=web&seed=7&frames=${frames}&trace=1` +
+                    '&input=input/replays/game1.input');
+    for (const frame of pictures.filter((frame) => frame + 1 < frames)) {
+      await page.waitForFunction((next) => window.gobblerFrame === next && window.gobblerRelease, frame + 1, WAIT);
+      assert.equal(await canvasDifference(page, expected.pngUrlOf(frame)), '', `frame ${frame}`);
+      await page.evaluate(() => {
+        const release = window.gobblerRelease;
+        window.gobblerRelease = null;
+        release();
+      });
+    }
+    await page.waitForFunction(() => document.title.startsWith('Gobbler: ') || window.gobblerProblem, null, WAIT);
+    assert.equal(await page.title(), `Gobbler: ${frames} frames`);
+    assert.equal(await canvasDifference(page, expected.pngUrlOf(frames - 1)), '', 'the last frame');
+    // The same states frame by frame; the browser's platform records no events.
+    const withoutEvents = (trace) => trace.split('\n').filter(Boolean)
+      .map((line) => JSON.stringify({ ...JSON.parse(line), events: [] })).join('\n');
+    assert.equal(firstDifferentLine(withoutEvents(expected.trace), withoutEvents(await page.evaluate(() => window.gobblerTrace))), '');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('without trace=1 nothing is recorded, and a bad input line is shown on the page', async () => {
     const page = await newPage();
-    await page.goto(`${base}/site/index.html?seed=1&frames=3`);
+    await page.goto(`${base}/site/index.html?test=1&seed=1&frames=3`);
     await page.waitForFunction(() => document.title === 'Gobbler: 3 frames', null, WAIT);
     assert.equal(await page.evaluate(() => window.gobblerTrace), undefined);
 
     fs.writeFileSync(path.join(scratch, 'bad.input'), '0 key Enter\n2 jump Left\n');
-    await page.goto(`${base}/site/index.html?seed=1&frames=3&input=../scratch/bad.input`);
+    await page.goto(`${base}/site/index.html?test=1&seed=1&frames=3&input=scratch/bad.input`);
     await page.waitForSelector('#problem:not([hidden])', WAIT);
     assert.match(await page.textContent('#problem'), /line 2: unknown event "jump"/);
     await page.close();
@@ -357,9 +393,13 @@ describe('page', () => {
     await page.close();
   });
 
-  test('every shipped sound decodes in the browser', async () => {
+  test('every sound the game plays is shipped and decodes in the browser', async () => {
+    // The game's cues, as src/shell/sound_cues.h names them.
+    const cues = fs.readFileSync(path.join(here, '../../src/shell/sound_cues.h'), 'utf8');
+    const cueFiles = [...cues.matchAll(/\\\\(sounds)\\\\(\w+\.wav)/g)].map((match) => `${match[1]}/${match[2]}`);
+    assert.ok(cueFiles.length > 0, 'no cue found in sound_cues.h');
     const page = await newPage();
-    await page.goto(`${base}/site/index.html?seed=1&frames=0`);
+    await page.goto(`${base}/site/index.html?test=1&seed=1&frames=0`);
     const decoded = await page.evaluate(async () => {
       const names = (await (await fetch('files.txt')).text()).split('\n').filter((name) => name.startsWith('sounds/'));
       const context = new OfflineAudioContext(1, 1, 44100);
@@ -368,7 +408,7 @@ describe('page', () => {
         return { name, seconds: buffer.duration };
       }));
     });
-    assert.equal(decoded.length, 6);
+    assert.deepEqual(decoded.map(({ name }) => name).sort(), [...new Set(cueFiles)].sort());
     for (const { name, seconds } of decoded) assert.ok(seconds > 0.05 && seconds < 10, `${name}: ${seconds} s`);
     await page.close();
   });
@@ -379,9 +419,9 @@ describe('problems', () => {
     const cases = [
       { url: 'no-wasm/index.html', says: /gobbler\.wasm: 404/ },
       { url: 'no-list/index.html', says: /data list could not be loaded .*files\.txt: 404/ },
-      { url: 'site/index.html?seed=-1', says: /seed: expected a whole number from 0, found "-1"/ },
-      { url: 'site/index.html?seed=1&frames=many', says: /frames: expected a whole number from 0, found "many"/ },
-      { url: 'site/index.html?seed=1&input=../input/none.input', says: /input script could not be loaded .*404/ },
+      { url: 'site/index.html?test=1&seed=-1', says: /seed: expected a whole number from 0 to \d+, found "-1"/ },
+      { url: 'site/index.html?test=1&seed=1&frames=many', says: /frames: expected a whole number from 0 to 1000000, found "many"/ },
+      { url: 'site/index.html?test=1&seed=1&input=input/none.input', says: /input script could not be loaded .*404/ },
     ];
     const page = await newPage();
     for (const { url, says } of cases) {
@@ -393,7 +433,7 @@ describe('problems', () => {
   });
 
   test('a missing sprite sheet gets the desktop\'s message, then the ended screen', async () => {
-    const expected = runSim({ name: 'no-sheet', variant: 'no-sheet', seed: 1, frames: 1, pngFrame: 0 });
+    const expected = runSim({ name: 'no-sheet', variant: 'no-sheet', seed: 1, frames: 1, pngFrames: [0] });
     const box = JSON.parse(expected.trace.split('\n')[0]).events.find((event) => 'messageBox' in event);
     assert.ok(box, 'gobbler-sim shows a box');
     const page = await newPage();

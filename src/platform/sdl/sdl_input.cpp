@@ -3,27 +3,24 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "sdl_platform.h"
 
 namespace {
 
-// The left stick counts as an arrow key once pushed past half way, and rests again under a
-// quarter: a stick wobbling about one mark sends nothing new.
-constexpr int kStickPressed = 16384;
-constexpr int kStickReleased = 8192;
-
-// A game controller's buttons as the keys they stand for.
-struct PadButtonKey {
+// A game controller's buttons as the game knows them.
+struct PadButtonName {
   Uint8 button;  // SDL_GameControllerButton
-  int keyCode;
+  PadButton name;
 };
-constexpr PadButtonKey kPadButtonKeys[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::Right},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::Down},
-    {SDL_CONTROLLER_BUTTON_START, KeyCode::Enter},    {SDL_CONTROLLER_BUTTON_A, KeyCode::Enter},
+constexpr PadButtonName kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+    {SDL_CONTROLLER_BUTTON_START, PadButton::Start},        {SDL_CONTROLLER_BUTTON_A, PadButton::A},
 };
+
+// SDL's axis units: -32768 to 32767.
+constexpr double kAxisRange = 32768.0;
 
 // The virtual-key code a Windows window would report for the key, or 0 for keys the game
 // never sees.
@@ -60,9 +57,9 @@ int WindowsKeyCode(SDL_Keycode key, Uint16 modifiers) {
     case SDLK_KP_ENTER:
       return KeyCode::Enter;
     case SDLK_SPACE:
-      return 32;
+      return KeyCode::Space;
     case SDLK_ESCAPE:
-      return 27;
+      return KeyCode::Escape;
     case SDLK_BACKSPACE:
       return 8;
     case SDLK_TAB:
@@ -147,10 +144,10 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       framesWanted_ = std::max(framesWanted_, 2);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Queue(Message::CloseRequest());
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Queue(InputPolicy::CloseRequested());
       // The player looked away: a notification took the keyboard, or the window went down.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
-        Queue(Message::FocusLost());
+        Queue(InputPolicy::LookedAway());
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.x = mouse_.y = -1.0f;
       framesWanted_ = std::max(framesWanted_, 1);
       shown_.stale = true;  // exposed, resized, moved: the window may have lost its pixels
@@ -160,13 +157,15 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       shown_.stale = true;
       break;
     case SDL_QUIT:  // a signal to end, as from the desktop's log-out
-      Queue(Message::CloseRequest());
+      Queue(InputPolicy::CloseRequested());
       break;
     case SDL_KEYDOWN:
-      HandleKey(event.key);
+      Carry(input_.KeyDown({WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod), event.key.repeat != 0,
+                            (event.key.keysym.mod & KMOD_ALT) != 0, ShiftState(event.key.keysym.mod)},
+                           WhatIsOpen()));
       break;
     case SDL_KEYUP:
-      if (event.key.keysym.sym == swallowedKey_) swallowedKey_ = SDLK_UNKNOWN;
+      input_.KeyUp(WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod));
       break;
     case SDL_CONTROLLERBUTTONDOWN:
       HandlePadButton(event.cbutton);
@@ -185,65 +184,27 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
   }
 }
 
-void SdlPlatform::HandleKey(const SDL_KeyboardEvent& key) {
-  const SDL_Keycode sym = key.keysym.sym;
-  // The window's own keys, wherever the player is: they never reach the game.
-  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-  if (sym == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0)) {
-    if (key.repeat == 0) ToggleFullScreen();
-    return;
+void SdlPlatform::Carry(const InputOutcome& outcome) {
+  Queue(outcome);
+  if (outcome.closeBox) {
+    box_.closeRequested = true;
+    framesWanted_ = std::max(framesWanted_, 2);
   }
-  if (box_.open) {
-    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE) {
-      // The box takes its closing key: the game never sees it, nor its repeats.
-      box_.closeRequested = true;
-      swallowedKey_ = sym;
-      framesWanted_ = std::max(framesWanted_, 2);
-      return;
-    }
-  } else if (MenuOpen()) {
-    return;  // keys belong to the open menu
-  }
-  if (key.repeat != 0 && sym == swallowedKey_) return;
-  const int code = WindowsKeyCode(sym, key.keysym.mod);
-  if (code == 0) return;
-  Message message = Message::Key(code);
-  message.shift = ShiftState(key.keysym.mod);
-  Queue(message);
+  if (outcome.toggleFullScreen) ToggleFullScreen();
 }
 
+WindowState SdlPlatform::WhatIsOpen() const { return {box_.open, MenuOpen()}; }
+
 void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent& button) {
-  for (const PadButtonKey& mapping : kPadButtonKeys) {
-    if (mapping.button != button.button) continue;
-    if (box_.open && mapping.keyCode == KeyCode::Enter) {
-      // Like Enter, the button closes the message box and goes no further.
-      box_.closeRequested = true;
-      framesWanted_ = std::max(framesWanted_, 2);
-      return;
-    }
-    if (!MenuOpen()) Queue(Message::Key(mapping.keyCode));
-    return;
-  }
+  for (const PadButtonName& mapping : kPadButtons)
+    if (mapping.button == button.button) Carry(input_.PadButtonDown(mapping.name, WhatIsOpen()));
 }
 
 void SdlPlatform::HandlePadAxis(const SDL_ControllerAxisEvent& axis) {
   if (axis.axis != SDL_CONTROLLER_AXIS_LEFTX && axis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
   Pad& pad = pads_[axis.which];
   (axis.axis == SDL_CONTROLLER_AXIS_LEFTX ? pad.stickX : pad.stickY) = axis.value;
-  const int across = std::abs(pad.stickX);
-  const int along = std::abs(pad.stickY);
-  int key = pad.stickKey;
-  if (std::max(across, along) < kStickReleased) {
-    key = 0;
-  } else if (std::max(across, along) >= kStickPressed) {
-    // The stronger push wins; SDL's y grows downwards, as the maze's does.
-    key = across >= along ? (pad.stickX < 0 ? KeyCode::Left : KeyCode::Right)
-                          : (pad.stickY < 0 ? KeyCode::Up : KeyCode::Down);
-  }
-  if (key == pad.stickKey) return;
-  pad.stickKey = key;
-  // A push is one key press; holding the stick there sends no more.
-  if (key != 0 && !MenuOpen()) Queue(Message::Key(key));
+  Carry(input_.PadStickMoved(pad.stick, pad.stickX / kAxisRange, pad.stickY / kAxisRange, WhatIsOpen()));
 }
 
 void SdlPlatform::OpenPad(int deviceIndex) {

@@ -117,8 +117,7 @@ void SdlPlatform::DrawMenuBar() {
           const MenuItem item = *entry.item;
           const bool chosen = ImGui::MenuItem(caption, nullptr, MenuChecked(item));
           entryRects_[i] = ItemRect();
-          // Choosing only asks the game; the game sets the check marks it wants.
-          if (chosen && !box_.open) Queue(Message::Menu(item));
+          if (chosen) Carry(InputPolicy::MenuChosen(item, WhatIsOpen()));
         }
         break;
       case MenuEntry::Kind::Separator:

@@ -84,7 +84,7 @@ class SdlPlatform : public Platform {
     SDL_GameController* controller = nullptr;  // nullptr for a pad we only hear of (pushed events)
     int stickX = 0;                            // left stick, SDL's axis units
     int stickY = 0;
-    int stickKey = 0;  // the arrow key the stick last sent; 0 while it rests in the middle
+    StickState stick;
   };
   struct MessageBoxState {
     bool open = false;
@@ -97,7 +97,10 @@ class SdlPlatform : public Platform {
   // any event.
   bool PumpEvents();
   void HandleEvent(const SDL_Event& event);
-  void HandleKey(const SDL_KeyboardEvent& key);
+  // Queues the outcome's message and carries out the rest: the box's closing, full screen.
+  void Carry(const InputOutcome& outcome);
+  // What is open as input arrives.
+  WindowState WhatIsOpen() const;
   // A pad's button or stick as the key it stands for: arrows, and Enter for Start and A.
   void HandlePadButton(const SDL_ControllerButtonEvent& button);
   void HandlePadAxis(const SDL_ControllerAxisEvent& axis);
@@ -139,8 +142,7 @@ class SdlPlatform : public Platform {
   std::uint64_t uiFrame_ = 0;
   int framesWanted_ = 0;  // ImGui frames still to run before the picture settles
   MouseState mouse_;
-  bool mouseFramePending_ = false;           // a button change that ImGui has not seen yet
-  SDL_Keycode swallowedKey_ = SDLK_UNKNOWN;  // closed a message box; its repeats are dropped
+  bool mouseFramePending_ = false;  // a button change that ImGui has not seen yet
   MessageBoxState box_;
   std::map<SDL_JoystickID, Pad> pads_;  // by instance id
 

@@ -19,7 +19,9 @@ EM_JS(void, page_set_checked, (const char* name, int checked), {
 EM_JS(void, page_present, (const std::uint32_t* pixels, int width, int height), {
   GobblerPage.present(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height);
 });
-EM_JS(int, page_take_input, (), { return GobblerPage.takeInput(); });
+EM_JS(void, page_close_box, (), { GobblerPage.closeBox(); });
+EM_JS(void, page_toggle_full_screen, (), { GobblerPage.toggleFullScreen(); });
+EM_JS(int, page_menu_open, (), { return GobblerPage.menuOpen() ? 1 : 0; });
 EM_ASYNC_JS(void, page_message_box, (const char* text, const char* title), {
   await GobblerPage.messageBox(UTF8ToString(text), UTF8ToString(title));
 });
@@ -39,11 +41,15 @@ EM_JS(int, page_playing, (), { return GobblerPage.playing() ? 1 : 0; });
 EM_ASYNC_JS(int, page_wake_sound, (), { return await GobblerPage.wakeSound() ? 1 : 0; });
 EM_JS(void, page_rest_sound, (), { GobblerPage.restSound(); });
 
-// What takeInput returns for each kind of message; a key is its code, 1 to 255. A page has no
-// close request: closing its tab ends everything at once.
-constexpr int kNoInput = -1;
-constexpr int kMenuBase = 1000;  // plus the item's number
-constexpr int kFocusLostInput = 3000;
+// A game controller's buttons by their index in the browser's standard mapping.
+struct PadButtonIndex {
+  int index;
+  PadButton button;
+};
+constexpr PadButtonIndex kStandardPadButtons[] = {
+    {14, PadButton::DpadLeft}, {15, PadButton::DpadRight}, {12, PadButton::DpadUp},
+    {13, PadButton::DpadDown}, {9, PadButton::Start},      {0, PadButton::A},
+};
 
 // The menu table as the page reads it: one entry a line, "kind|name|caption|item number" (-1
 // for entries that are not items).
@@ -83,11 +89,14 @@ std::uint64_t MakeSeed() {
 
 }  // namespace
 
-WebPlatform::WebPlatform() : Platform(MakeSeed()) {
+WebPlatform* WebPlatform::active_ = nullptr;
+
+WebPlatform::WebPlatform(Options options) : Platform(options.seed.value_or(MakeSeed())), options_(options) {
   std::string fontError;
   font_ = GlyphFont::Load(GlyphFont::kPixelSize, fontError);
   if (!font_) LogError(fontError + "; the score line is not drawn");
   ShowMenuBar();
+  active_ = this;
 }
 
 void WebPlatform::ShowMenuBar() {
@@ -97,7 +106,10 @@ void WebPlatform::ShowMenuBar() {
     if (entry.item) page_set_checked(std::string(entry.name).c_str(), checked[static_cast<std::size_t>(*entry.item)] ? 1 : 0);
 }
 
-WebPlatform::~WebPlatform() { page_silence(); }
+WebPlatform::~WebPlatform() {
+  active_ = nullptr;
+  page_silence();
+}
 
 // --- Clocks and pauses ---
 
@@ -166,26 +178,56 @@ bool WebPlatform::Sound::Wake() { return page_wake_sound() != 0; }
 
 void WebPlatform::Sound::Rest() { page_rest_sound(); }
 
-// --- The window ---
+// --- Input ---
 
-std::optional<Message> WebPlatform::NextMessage() {
-  TakeInput();
-  return Platform::NextMessage();
+WindowState WebPlatform::WhatIsOpen() const { return {boxOpen_, page_menu_open() != 0}; }
+
+void WebPlatform::Carry(const InputOutcome& outcome) {
+  Queue(outcome);
+  if (outcome.closeBox) page_close_box();
+  if (outcome.toggleFullScreen) page_toggle_full_screen();
 }
 
-void WebPlatform::TakeInput() {
-  for (int input = page_take_input(); input != kNoInput; input = page_take_input()) {
-    if (input == kFocusLostInput) {
-      Queue(Message::FocusLost());
-    } else if (input >= kMenuBase && input < kMenuBase + kMenuItemCount) {
-      Queue(Message::Menu(static_cast<MenuItem>(input - kMenuBase)));
-    } else if (input > 0 && input < 256) {
-      Queue(Message::Key(input));
-    } else {
-      LogError("the page sent an input the game does not know: " + std::to_string(input));
-    }
+bool WebPlatform::KeyDown(const KeyPress& key) {
+  const InputOutcome outcome = input_.KeyDown(key, WhatIsOpen());
+  Carry(outcome);
+  return outcome.taken;
+}
+
+void WebPlatform::KeyUp(int keyCode) { input_.KeyUp(keyCode); }
+
+void WebPlatform::PadButtonDown(int button) {
+  for (const PadButtonIndex& mapping : kStandardPadButtons)
+    if (mapping.index == button) Carry(input_.PadButtonDown(mapping.button, WhatIsOpen()));
+}
+
+void WebPlatform::PadStickMoved(int pad, double x, double y) {
+  Carry(input_.PadStickMoved(sticks_[pad], x, y, WhatIsOpen()));
+}
+
+void WebPlatform::MenuChosen(MenuItem item) { Carry(InputPolicy::MenuChosen(item, WhatIsOpen())); }
+
+void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway()); }
+
+void WebPlatform::Play(const Message& message) {
+  switch (message.kind) {
+    case Message::Kind::KeyDown:
+      KeyDown({message.keyCode, false, false, message.shift});
+      KeyUp(message.keyCode);
+      break;
+    case Message::Kind::MenuCommand:
+      MenuChosen(message.item);
+      break;
+    case Message::Kind::LostFocus:
+      LookedAway();
+      break;
+    case Message::Kind::Close:
+      Carry(InputPolicy::CloseRequested());
+      break;
   }
 }
+
+// --- The window ---
 
 void WebPlatform::SetMenuChecked(MenuItem item, bool checked) {
   Platform::SetMenuChecked(item, checked);
@@ -194,7 +236,9 @@ void WebPlatform::SetMenuChecked(MenuItem item, bool checked) {
 
 void WebPlatform::MsgBox(const std::string& text, const std::string& title) {
   Paint();
+  boxOpen_ = true;
   page_message_box(text.c_str(), (title.empty() ? std::string(kApplicationTitle) : title).c_str());
+  boxOpen_ = false;
 }
 
 void WebPlatform::SetWindowSize(std::int32_t, std::int32_t) {
@@ -202,10 +246,46 @@ void WebPlatform::SetWindowSize(std::int32_t, std::int32_t) {
   Paint();
 }
 
-void WebPlatform::Paint() {
-  if (!shown_.Update(*this)) return;
-  const Surface& picture = shown_.Picture();
+void WebPlatform::Present(const Surface& picture) {
   if (picture.width > 0 && picture.height > 0) page_present(picture.pixels.data(), picture.width, picture.height);
 }
 
-double WebPlatform::Timer() const { return std::clamp(page_time_of_day(), 0.0, 86399.999999); }
+void WebPlatform::Paint() {
+  if (shown_.Update(*this)) Present(shown_.Picture());
+}
+
+double WebPlatform::Timer() const {
+  return options_.timeOfDay.value_or(std::clamp(page_time_of_day(), 0.0, 86399.999999));
+}
+
+// --- What the page calls: each raw input, handed to the platform of the game that runs ---
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int gobbler_key_down(int keyCode, int repeat, int alt, int shift) {
+  WebPlatform* platform = WebPlatform::Active();
+  return platform != nullptr && platform->KeyDown({keyCode, repeat != 0, alt != 0, shift}) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void gobbler_key_up(int keyCode) {
+  if (WebPlatform* platform = WebPlatform::Active()) platform->KeyUp(keyCode);
+}
+
+EMSCRIPTEN_KEEPALIVE void gobbler_pad_button(int button) {
+  if (WebPlatform* platform = WebPlatform::Active()) platform->PadButtonDown(button);
+}
+
+EMSCRIPTEN_KEEPALIVE void gobbler_pad_stick(int pad, double x, double y) {
+  if (WebPlatform* platform = WebPlatform::Active()) platform->PadStickMoved(pad, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void gobbler_menu_chosen(int item) {
+  WebPlatform* platform = WebPlatform::Active();
+  if (platform != nullptr && item >= 0 && item < kMenuItemCount) platform->MenuChosen(static_cast<MenuItem>(item));
+}
+
+EMSCRIPTEN_KEEPALIVE void gobbler_looked_away() {
+  if (WebPlatform* platform = WebPlatform::Active()) platform->LookedAway();
+}
+
+}  // extern "C"

@@ -1,10 +1,12 @@
 // The browser's platform: the game area is a canvas, the menu bar and the message box are HTML,
-// sound is Web Audio. The page (site/page.js) only queues what the player does; the game takes
-// it from NextMessage once per frame. Waits and pauses give the browser back through Asyncify,
-// so the game's blocking loop runs unchanged while the page stays live.
+// sound is Web Audio. The page (site/page.js) hands each raw input to the exported functions at
+// the end of web_platform.cpp, which ask the shared input policy and only queue; the game takes
+// the queue from NextMessage once per frame. Waits, pauses and the message box give the browser
+// back through Asyncify, so the game's blocking loop runs unchanged while the page stays live.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,13 +21,39 @@ inline constexpr const char* kWebProgramFolder = "/gobbler";
 
 class WebPlatform : public Platform {
  public:
-  // Builds the page's menu bar and takes over the canvas.
-  WebPlatform();
+  struct Options {
+    std::optional<std::uint64_t> seed;  // the random generator's seed; drawn afresh when not given
+    std::optional<double> timeOfDay;    // seconds since midnight, fixed; the browser's clock when not given
+  };
+
+  // Builds the page's menu bar and takes the page's input until it is destroyed. One at a time.
+  explicit WebPlatform(Options options = {});
   ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
 
   // The menu bar with the check marks a window opens with, before any game runs (its items do
   // nothing until one does).
   static void ShowMenuBar();
+  // Puts a picture on the canvas, as a frame of the game is shown.
+  static void Present(const Surface& picture);
+  // The platform that takes the page's input now, or nullptr before and after a game.
+  static WebPlatform* Active() { return active_; }
+
+  // --- The page's input, from the exported functions ---
+  // True when the game or the window used the key: the page then keeps it from the browser.
+  bool KeyDown(const KeyPress& key);
+  void KeyUp(int keyCode);
+  // A pad's button by its index in the browser's standard mapping; its stick from -1 to 1.
+  void PadButtonDown(int button);
+  void PadStickMoved(int pad, double x, double y);
+  void MenuChosen(MenuItem item);
+  void LookedAway();
+  // A test script's message, arriving as the page's input does.
+  void Play(const Message& message);
+
+  // Shows the game area on the canvas when it changed since it was last shown.
+  void Paint();
 
   // --- Platform ---
   bool QueryPerformanceFrequency(std::int64_t& frequency) override;
@@ -34,7 +62,6 @@ class WebPlatform : public Platform {
   void Sleep(std::uint32_t milliseconds) override;
   void WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) override;
   void sndPlaySoundA(const std::string& name, std::uint32_t flags) override;
-  std::optional<Message> NextMessage() override;
   void SetMenuChecked(MenuItem item, bool checked) override;
   void MsgBox(const std::string& text, const std::string& title) override;
   int TwipsPerPixelX() const override { return kTwipsPerPixel; }
@@ -65,13 +92,17 @@ class WebPlatform : public Platform {
     bool alertMade_ = false;
   };
 
-  // Shows the game area on the canvas when it changed since it was last shown.
-  void Paint();
-  // Moves what the page queued into the message queue, in arrival order.
-  void TakeInput();
+  // Queues the outcome's message and has the page carry out the rest: the box, full screen.
+  void Carry(const InputOutcome& outcome);
+  WindowState WhatIsOpen() const;
   // Paints, then gives the browser back until the counter reaches deadline; input only queues.
   void HoldUntil(std::int64_t deadline);
 
+  static WebPlatform* active_;
+
+  Options options_;
+  bool boxOpen_ = false;
+  std::map<int, StickState> sticks_;  // by the pad's index
   std::unique_ptr<GlyphFont> font_;
   ShownGameArea shown_;  // the pixels last put on the canvas
   Sound sound_;

@@ -1,22 +1,10 @@
 // The page's side of the web platform (src/platform/web): the menu bar and the message box in
-// HTML, the canvas, Web Audio, the gesture and ended screens, and the test mode's options. What
-// the player does is only queued here; the game takes it once per frame (takeInput).
+// HTML, the canvas, Web Audio, the gesture and ended screens, and the test mode's hooks. Each
+// raw input (a key, a pad, a menu item, a look away) goes at once to the game's exported
+// functions, whose input policy decides what it means and queues it for the next frame.
 'use strict';
 
 const GobblerPage = (() => {
-  // What takeInput hands the game, as web_platform.cpp reads it: a key is its code, 1 to 255.
-  const NO_INPUT = -1;
-  const MENU_BASE = 1000;
-  const FOCUS_LOST = 3000;
-  const ENTER = 13;
-  const ESCAPE = 27;
-  // Where the game reads its data (kWebProgramFolder) and the test mode its input script.
-  const PROGRAM_FOLDER = '/gobbler';
-  const TEST_INPUT = '/test-input.txt';
-  // A game controller's buttons (the standard mapping) as the keys they stand for.
-  const PAD_KEYS = [[14, 37], [15, 39], [12, 38], [13, 40], [9, ENTER], [0, ENTER]];
-  const STICK_PRESSED = 0.5;   // the left stick counts as an arrow past half way ...
-  const STICK_RELEASED = 0.25; // ... and rests again under a quarter
   const PAD_POLL_MS = 16;      // a quick tap of a button lasts a few of these
   const CUE_LOG_LENGTH = 100;  // the latest sound requests kept for anyone checking the page
 
@@ -25,14 +13,10 @@ const GobblerPage = (() => {
   const context = canvas.getContext('2d');
   let picture = null;  // ImageData of the canvas's size
 
-  const inputs = [];     // queued for the game, oldest first
-  let running = false;   // a game runs: keys go to it
-  let swallowedKey = 0;  // closed a message box: its repeats are dropped
   let openTop = null;    // the open menu of the bar
   const items = new Map();  // item name to its <li>
-  let closeBox = null;   // resolves the open message box's promise
   let padTimer = 0;      // polls the pads while one is plugged in
-  const pads = new Map();  // pad index to {buttons, stickKey}
+  const pads = new Map();  // pad index to {buttons, x, y} as last read
 
   let audio = null;    // the AudioContext, made on the first gesture
   const cueBuffers = new Map();  // path to decoded AudioBuffer
@@ -40,25 +24,15 @@ const GobblerPage = (() => {
   let source = null;   // the cue playing
   const cueLog = [];
 
-  // --- The test mode: index.html?seed=N&input=FILE&frames=N&trace=1 ---
+  // --- The test mode (index.html?test=1&...): the game reads and judges its options ---
   const params = new URLSearchParams(location.search);
-  const wholeNumber = (name, fallback) => {
-    if (!params.has(name)) return fallback;
-    const text = params.get(name);
-    const value = Number(text);
-    if (!/^[0-9]+$/.test(text) || !Number.isSafeInteger(value) || (name === 'frames' && value > 2147483647))
-      throw new Error(`${name}: expected a whole number from 0, found "${text}"`);
-    return value;
-  };
-  let test = null;
-  let badOptions = null;
-  if (params.has('seed')) {
-    try {
-      test = { seed: wholeNumber('seed', 1), frames: wholeNumber('frames', 100), input: params.get('input'),
-               trace: params.get('trace') === '1' };
-    } catch (error) {
-      badOptions = error.message;
-    }
+  const test = params.has('test');
+  let programFolder = '';  // where the game reads its data, as it said in loadData
+
+  // The game's input functions, once its code runs; before that there is no game to take input.
+  function game(name, ...args) {
+    const call = typeof Module !== 'undefined' && Module[`_gobbler_${name}`];
+    return call ? call(...args) : 0;
   }
 
   function show(id, shown) { el(id).hidden = !shown; }
@@ -68,7 +42,6 @@ const GobblerPage = (() => {
     for (const id of ['loading', 'gesture', 'ended']) show(id, false);
     el('problem').textContent = text;
     show('problem', true);
-    running = false;
   }
 
   // --- Data: every file of files.txt into the program folder ---
@@ -78,11 +51,11 @@ const GobblerPage = (() => {
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  // Fetched at once, while the browser still compiles the game: every file of files.txt, and
-  // the test mode's input script. A file the server lacks is left out for the game to find
-  // missing. The title needs only the sprite sheet: the levels and the sounds, the larger part,
-  // are needed once the player has given the gesture, so it does not wait for them (the test
-  // mode starts at once, so it waits for the levels).
+  // Fetched at once, while the browser still compiles the game: every file of files.txt. A file
+  // the server lacks is left out for the game to find missing. The title needs only the sprite
+  // sheet: the levels and the sounds, the larger part, are needed once the player has given the
+  // gesture, so it does not wait for them (the test mode starts at once, so it waits for the
+  // levels).
   const neededAfterGesture = (name) => name.startsWith('sounds/') || (!test && name.startsWith('leveldata/'));
   const fetchFile = (name) => fetchBytes(name).then((bytes) => ({ name, bytes }), (error) => ({ name, error }));
   async function fetchList() {
@@ -93,22 +66,10 @@ const GobblerPage = (() => {
       throw new Error(`The game's data list could not be loaded from the server (${error.message}).`);
     }
   }
-  async function fetchData(names) {
-    const files = await Promise.all(names.filter((name) => !neededAfterGesture(name)).map(fetchFile));
-    let input = null;
-    if (test && test.input) {
-      try {
-        input = await fetchBytes(test.input);
-      } catch (error) {
-        throw new Error(`The input script could not be loaded (${error.message}).`);
-      }
-    }
-    return { files, input };
-  }
-  const listed = badOptions ? null : fetchList();
-  const fetched = listed && listed.then(fetchData);
-  const laterFetched = listed && listed.then((names) => Promise.all(names.filter(neededAfterGesture).map(fetchFile)));
-  for (const promise of [fetched, laterFetched]) if (promise) promise.catch(() => {});  // reported when awaited
+  const listed = fetchList();
+  const fetched = listed.then((names) => Promise.all(names.filter((name) => !neededAfterGesture(name)).map(fetchFile)));
+  const laterFetched = listed.then((names) => Promise.all(names.filter(neededAfterGesture).map(fetchFile)));
+  for (const promise of [fetched, laterFetched]) promise.catch(() => {});  // reported when awaited
   let laterWritten = Promise.resolve();
 
   // The game's code, compiled as it arrives. A server without it gets a clear word on the page.
@@ -127,24 +88,43 @@ const GobblerPage = (() => {
     return {};
   }
 
-  function writeFiles(FS, files) {
+  function writeFiles(files) {
     for (const { name, bytes, error } of files) {
       if (error) {
         console.error(`gobbler: ${error.message}`);
         continue;
       }
-      FS.mkdirTree(`${PROGRAM_FOLDER}/${name.split('/').slice(0, -1).join('/')}`);
-      FS.writeFile(`${PROGRAM_FOLDER}/${name}`, bytes);
+      Module.FS.mkdirTree(`${programFolder}/${name.split('/').slice(0, -1).join('/')}`);
+      Module.FS.writeFile(`${programFolder}/${name}`, bytes);
     }
   }
 
-  // Puts what was fetched where the game reads it; the levels and sounds follow when they arrive.
-  async function loadData(FS) {
-    const { files, input } = await fetched;
-    FS.mkdirTree(PROGRAM_FOLDER);
-    writeFiles(FS, files);
-    if (input) FS.writeFile(TEST_INPUT, input);
-    laterWritten = laterFetched.then((files) => writeFiles(FS, files));
+  // Puts what was fetched where the game reads it (`folder`, as the game names it); the levels
+  // and sounds follow when they arrive. False when the data list could not be had.
+  async function loadData(folder) {
+    programFolder = folder;
+    try {
+      const files = await fetched;
+      Module.FS.mkdirTree(programFolder);
+      writeFiles(files);
+      laterWritten = laterFetched.then(writeFiles);
+      return true;
+    } catch (error) {
+      problem(error.message);
+      return false;
+    }
+  }
+
+  // The test mode's input script into the file system: '' when it is there, else what failed.
+  async function fetchToFile(url, path) {
+    try {
+      const bytes = await fetchBytes(url);
+      Module.FS.mkdirTree(path.split('/').slice(0, -1).join('/'));
+      Module.FS.writeFile(path, bytes);
+      return '';
+    } catch (error) {
+      return error.message;
+    }
   }
 
   // --- The canvas: its backing store is the game area, pixel for pixel ---
@@ -236,7 +216,7 @@ const GobblerPage = (() => {
         entry.addEventListener('mouseenter', () => closeSiblingSubmenus(entry));
         entry.addEventListener('click', () => {
           closeMenus();
-          if (running && !closeBox) inputs.push(MENU_BASE + Number(item));
+          game('menu_chosen', Number(item));
         });
         items.set(name, entry);
         into.append(entry);
@@ -283,17 +263,18 @@ const GobblerPage = (() => {
   }
 
   // --- The message box ---
+  function closeBox() {
+    const box = el('box');
+    if (box.open) box.close();
+  }
+
   function messageBox(text, title) {
     closeMenus();
     el('box-title').textContent = title;
     el('box-text').textContent = text;
     const box = el('box');
     return new Promise((resolve) => {
-      closeBox = () => { if (box.open) box.close(); };
-      box.addEventListener('close', () => {
-        closeBox = null;
-        resolve();
-      }, { once: true });
+      box.addEventListener('close', resolve, { once: true });
       box.showModal();
       // Over the middle of the game window, as far as the page allows.
       const around = el('window').getBoundingClientRect();
@@ -303,32 +284,23 @@ const GobblerPage = (() => {
     });
   }
 
-  // --- Input ---
-  function queueKey(code) {
-    if (closeBox && code === ENTER) closeBox();  // like Enter, the pad's button closes the box
-    else if (running && !openTop) inputs.push(code);
-  }
-
+  // --- Input: each raw event goes to the game's input policy, which says what it means ---
   function pollPads() {
     const list = navigator.getGamepads ? navigator.getGamepads() : [];
     for (const pad of list) {
       if (!pad) continue;
-      if (!pads.has(pad.index)) pads.set(pad.index, { buttons: [], stickKey: 0 });
+      if (!pads.has(pad.index)) pads.set(pad.index, { buttons: [], x: 0, y: 0 });
       const state = pads.get(pad.index);
-      for (const [button, code] of PAD_KEYS) {
-        const down = Boolean(pad.buttons[button] && pad.buttons[button].pressed);
-        if (down && !state.buttons[button]) queueKey(code);
-        state.buttons[button] = down;
-      }
+      pad.buttons.forEach((button, index) => {
+        const down = Boolean(button && button.pressed);
+        if (down && !state.buttons[index]) game('pad_button', index);
+        state.buttons[index] = down;
+      });
       const x = pad.axes[0] || 0;
       const y = pad.axes[1] || 0;
-      const push = Math.max(Math.abs(x), Math.abs(y));
-      let key = state.stickKey;
-      if (push < STICK_RELEASED) key = 0;
-      else if (push >= STICK_PRESSED) key = Math.abs(x) >= Math.abs(y) ? (x < 0 ? 37 : 39) : (y < 0 ? 38 : 40);
-      // A push is one key press; holding the stick there sends no more.
-      if (key !== state.stickKey && key !== 0) queueKey(key);
-      state.stickKey = key;
+      if (x !== state.x || y !== state.y) game('pad_stick', pad.index, x, y);
+      state.x = x;
+      state.y = y;
     }
   }
 
@@ -345,43 +317,19 @@ const GobblerPage = (() => {
   window.addEventListener('gamepadconnected', watchPads);
   window.addEventListener('gamepaddisconnected', watchPads);
 
-  function takeInput() {
-    return inputs.length > 0 ? inputs.shift() : NO_INPUT;
-  }
+  // Windows' shift-state bits of a key message: 1 Shift, 2 Ctrl, 4 Alt.
+  const shiftState = (event) => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
 
   window.addEventListener('keydown', (event) => {
     if (test) return;
-    const code = event.keyCode;
-    if (event.key === 'F11' || (code === ENTER && event.altKey)) {
-      event.preventDefault();
-      if (!event.repeat) toggleFullScreen();
-      return;
-    }
-    if (closeBox) {
-      if (code === ENTER || code === ESCAPE) {
-        // The box takes its closing key: the game never sees it, nor its repeats.
-        event.preventDefault();
-        swallowedKey = code;
-        closeBox();
-        return;
-      }
-    } else if (openTop) {
-      if (code === ESCAPE) closeMenus();
-      event.preventDefault();
-      return;  // keys belong to the open menu
-    }
-    if (!running || (event.repeat && code === swallowedKey)) return;
-    if (code > 0 && code < 256) {
-      inputs.push(code);
-      if ([ENTER, 32, 37, 38, 39, 40].includes(code)) event.preventDefault();  // no scrolling
-    }
+    if (openTop && event.key === 'Escape') closeMenus();
+    if (game('key_down', event.keyCode, event.repeat, event.altKey, shiftState(event))) event.preventDefault();
   }, true);
-  window.addEventListener('keyup', (event) => { if (event.keyCode === swallowedKey) swallowedKey = 0; }, true);
+  window.addEventListener('keyup', (event) => game('key_up', event.keyCode), true);
   document.addEventListener('click', (event) => { if (openTop && !el('menubar').contains(event.target)) closeMenus(); });
   // The player looked away: another window took the keyboard, or the tab went out of sight.
-  const lookedAway = () => { if (running) inputs.push(FOCUS_LOST); };
-  window.addEventListener('blur', lookedAway);
-  document.addEventListener('visibilitychange', () => { if (document.hidden) lookedAway(); });
+  window.addEventListener('blur', () => game('looked_away'));
+  document.addEventListener('visibilitychange', () => { if (document.hidden) game('looked_away'); });
   document.addEventListener('fullscreenchange', layout);
   window.addEventListener('resize', layout);
   el('fullscreen').addEventListener('click', () => { toggleFullScreen(); canvas.focus(); });
@@ -403,7 +351,6 @@ const GobblerPage = (() => {
           console.error(`gobbler: no sound: ${error.message}`);
         }
         show('gesture', false);
-        running = true;
         canvas.focus();
         laterWritten.then(resolve);
       };
@@ -413,8 +360,6 @@ const GobblerPage = (() => {
   }
 
   function waitForRestart(exitCode) {
-    running = false;
-    inputs.length = 0;
     closeMenus();
     silence();
     window.gobblerExitCode = exitCode;
@@ -422,7 +367,6 @@ const GobblerPage = (() => {
     return new Promise((resolve) => {
       el('restart').addEventListener('click', () => {
         show('ended', false);
-        running = true;
         canvas.focus();
         resolve();
       }, { once: true });
@@ -462,7 +406,7 @@ const GobblerPage = (() => {
   }
 
   function startCue(path) {
-    logCue({ cue: path.startsWith(`${PROGRAM_FOLDER}/`) ? path.slice(PROGRAM_FOLDER.length + 1) : path });
+    logCue({ cue: path.startsWith(`${programFolder}/`) ? path.slice(programFolder.length + 1) : path });
     start(cueBuffers.get(path));
   }
 
@@ -498,42 +442,41 @@ const GobblerPage = (() => {
     audio.suspend();
   }
 
-  // --- The test mode's results ---
+  // --- The test mode ---
+  function testStarted() {
+    window.gobblerCues = [];
+    show('test-mode', true);
+  }
+
   function recordCue(name, flags) { window.gobblerCues.push({ sound: name, flags }); }
 
+  // A run through the page stops before each frame that the browser tests ask to hold
+  // (window.gobblerHoldAt), until they call window.gobblerRelease().
+  function beforeTestFrame(frame) {
+    window.gobblerFrame = frame;
+    if (!window.gobblerHoldAt || !window.gobblerHoldAt(frame)) return new Promise((resolve) => setTimeout(resolve, 0));
+    return new Promise((resolve) => { window.gobblerRelease = resolve; });
+  }
+
   function testDone(trace, frames, exitCode) {
-    if (test.trace) window.gobblerTrace = trace;
+    if (params.get('trace') === '1') window.gobblerTrace = trace;
     window.gobblerFrames = frames;
     window.gobblerExitCode = exitCode;
     document.title = `Gobbler: ${frames} frames`;
   }
 
-  if (test) {
-    window.gobblerCues = [];
-    show('loading', false);
-  }
+  if (test) show('loading', false);
   window.gobblerCueLog = cueLog;
 
   return {
-    test, problem, badOptions, loadData, instantiateWasm, present, buildMenus, setChecked, messageBox, takeInput,
-    waitForGesture, waitForRestart, loadCue, startCue, makeAlert, startAlert, silence,
-    playing: () => source !== null,
-    sampleRate: () => (audio ? audio.sampleRate : 44100),
-    wakeSound, restSound, recordCue, testDone,
+    problem, loadData, fetchToFile, instantiateWasm, present, buildMenus, setChecked, messageBox, closeBox,
+    toggleFullScreen, menuOpen: () => openTop !== null, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
+    startAlert, silence, playing: () => source !== null, sampleRate: () => (audio ? audio.sampleRate : 44100),
+    wakeSound, restSound, param: (name) => params.get(name), testStarted, recordCue, beforeTestFrame, testDone,
   };
 })();
 
 var Module = {
-  preRun: [() => {
-    if (GobblerPage.badOptions) {
-      GobblerPage.problem(GobblerPage.badOptions);
-      throw new Error(GobblerPage.badOptions);
-    }
-    Module.addRunDependency('data');
-    GobblerPage.loadData(Module.FS).then(
-      () => Module.removeRunDependency('data'),
-      (error) => GobblerPage.problem(error.message));
-  }],
   instantiateWasm: (imports, receiveInstance) => GobblerPage.instantiateWasm(imports, receiveInstance),
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),

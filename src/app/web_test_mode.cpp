@@ -1,0 +1,243 @@
+#include "app/web_test_mode.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/web/web_platform.h"
+#include "replay/replay.h"
+
+namespace {
+
+constexpr int kMaxTestFrames = 1'000'000;
+constexpr std::size_t kMaxTraceBytes = 64u << 20;
+// A value longer than this is cut in the page's messages.
+constexpr std::size_t kShownValueBytes = 40;
+// Where the input script is put for reading.
+constexpr const char* kInputFile = "/test/input.txt";
+// The test mode hands the browser back about this often, so the page stays live.
+constexpr double kYieldMs = 50;
+// The time of day of a test run, as gobbler-sim's.
+constexpr double kTestTimeOfDay = 12 * 3600.0;
+
+// A value of the page's address, cut to `size` - 1 bytes: its whole length in bytes, or -1 when
+// the address has none.
+EM_JS(int, page_param, (const char* name, char* buffer, int size), {
+  const value = GobblerPage.param(UTF8ToString(name));
+  if (value === null) return -1;
+  stringToUTF8(value, buffer, size);
+  return lengthBytesUTF8(value);
+});
+// Fetches a file of the site into the file system; an empty text, or what went wrong.
+EM_ASYNC_JS(int, page_fetch_to_file, (const char* url, const char* path, char* error, int size), {
+  const problem = await GobblerPage.fetchToFile(UTF8ToString(url), UTF8ToString(path));
+  stringToUTF8(problem, error, size);
+  return problem.length === 0 ? 1 : 0;
+});
+EM_JS(void, page_test_started, (), { GobblerPage.testStarted(); });
+EM_JS(void, page_test_cue, (const char* name, int flags), { GobblerPage.recordCue(UTF8ToString(name), flags); });
+EM_JS(void, page_test_done, (const char* trace, int frames, int exitCode), {
+  GobblerPage.testDone(UTF8ToString(trace), frames, exitCode);
+});
+EM_JS(void, page_problem, (const char* text), { GobblerPage.problem(UTF8ToString(text)); });
+// Before each frame of a run through the page: the browser tests may hold it there to act as a
+// player would.
+EM_ASYNC_JS(void, page_test_before_frame, (int frame), { await GobblerPage.beforeTestFrame(frame); });
+
+// A refused option; the message is shown on the page.
+struct Refusal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct PageValue {
+  std::string text;  // at most kShownValueBytes * 4 bytes of it
+  bool cut = false;  // the value was longer
+};
+
+std::optional<PageValue> Param(const char* name) {
+  char buffer[kShownValueBytes * 4 + 1];
+  const int length = page_param(name, buffer, static_cast<int>(sizeof buffer));
+  if (length < 0) return std::nullopt;
+  return PageValue{buffer, static_cast<std::size_t>(length) >= sizeof buffer};
+}
+
+// The value as a message shows it: quoted, cut when long.
+std::string Shown(const PageValue& value) {
+  const bool cut = value.cut || value.text.size() > kShownValueBytes;
+  std::string text = value.text.substr(0, kShownValueBytes);
+  // Not in the middle of a character.
+  while (cut && !text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+  if (cut && !text.empty() && (static_cast<unsigned char>(text.back()) & 0x80) != 0) text.pop_back();
+  return "\"" + text + (cut ? "…" : "") + "\"";
+}
+
+std::uint64_t Number(const char* name, std::uint64_t fallback, std::uint64_t max) {
+  const std::optional<PageValue> value = Param(name);
+  if (!value) return fallback;
+  const std::optional<std::uint64_t> number =
+      value->cut ? std::nullopt : replay::ParseWholeNumber(value->text, max);
+  if (!number)
+    throw Refusal(std::string(name) + ": expected a whole number from 0 to " + std::to_string(max) + ", found " +
+                  Shown(*value));
+  return *number;
+}
+
+bool Flag(const char* name) {
+  const std::optional<PageValue> value = Param(name);
+  if (!value) return false;
+  if (value->text != "1" || value->cut) throw Refusal(std::string(name) + ": expected 1, found " + Shown(*value));
+  return true;
+}
+
+// Only a relative path inside the site: letters, digits, '.', '-' and '_' in names between
+// single slashes, none of them "." or "..": no scheme, no other host, no way out of the site.
+bool InsideTheSite(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view name = path.substr(start, end - start);
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name)
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+            c == '_'))
+        return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+struct TestOptions {
+  std::uint64_t seed = 1;
+  int frames = 100;
+  std::string input;  // empty: no input script
+  bool trace = false;
+  bool throughPage = false;  // platform=web
+};
+
+TestOptions ReadOptions() {
+  TestOptions options;
+  options.seed = Number("seed", 1, std::numeric_limits<std::uint64_t>::max());
+  options.frames = static_cast<int>(Number("frames", 100, kMaxTestFrames));
+  options.trace = Flag("trace");
+  if (const std::optional<PageValue> input = Param("input")) {
+    if (input->cut || !InsideTheSite(input->text))
+      throw Refusal("input: expected a relative path inside the site, found " + Shown(*input));
+    options.input = input->text;
+  }
+  if (const std::optional<PageValue> platform = Param("platform")) {
+    if (platform->text != "web" || platform->cut)
+      throw Refusal("platform: expected web, found " + Shown(*platform));
+    options.throughPage = true;
+  }
+  return options;
+}
+
+std::vector<replay::ScriptEvent> ReadScript(const TestOptions& options) {
+  if (options.input.empty()) return {};
+  char error[256];
+  if (page_fetch_to_file(options.input.c_str(), kInputFile, error, static_cast<int>(sizeof error)) == 0)
+    throw Refusal("The input script could not be loaded (" + std::string(error) + ").");
+  std::ifstream input(kInputFile);
+  try {
+    return replay::ParseInput(input, "input");
+  } catch (const replay::InputError& bad) {
+    throw Refusal(bad.what());
+  }
+}
+
+void RefuseLongTrace(std::size_t bytes) {
+  if (bytes > kMaxTraceBytes)
+    throw Refusal("The trace would pass " + std::to_string(kMaxTraceBytes >> 20) +
+                  " MB: ask for fewer frames, or for no trace.");
+}
+
+// The replay core's headless game on the page's data, as gobbler-sim runs it: each frame is
+// shown on the canvas; the trace and the cues asked for go to the page.
+void RunHeadless(const TestOptions& options, const std::vector<replay::ScriptEvent>& script) {
+  replay::RunOptions run;
+  run.dataDir = kWebProgramFolder;
+  run.seed = options.seed;
+  run.frames = options.frames;
+  std::ostringstream trace;
+  int framesRun = 0;
+  double lastYield = emscripten_get_now();
+  const auto show = [&](int frame, const frmGobbler& form, HeadlessPlatform& platform) {
+    framesRun = frame + 1;
+    RefuseLongTrace(static_cast<std::size_t>(trace.tellp()));
+    for (const HeadlessPlatform::Event& event : platform.events)
+      if (event.kind == HeadlessPlatform::Event::Kind::Sound)
+        page_test_cue(event.text.c_str(), static_cast<int>(event.number));
+    WebPlatform::Present(form.picGame);
+    if (emscripten_get_now() - lastYield >= kYieldMs) {
+      emscripten_sleep(0);
+      lastYield = emscripten_get_now();
+    }
+  };
+  const int exitCode = replay::RunFrames(run, script, options.trace ? &trace : nullptr, show);
+  page_test_done(trace.str().c_str(), framesRun, exitCode);
+}
+
+// The same game through the browser's own platform: its input policy and queue, its waits and
+// its canvas. The script's lines arrive as the page's input does, before their frame; the
+// trace has the state alone (the platform records no events).
+void RunThroughPage(const TestOptions& options, const std::vector<replay::ScriptEvent>& script) {
+  WebPlatform::Options platformOptions;
+  platformOptions.seed = options.seed;
+  platformOptions.timeOfDay = kTestTimeOfDay;
+  WebPlatform platform(platformOptions);
+  frmGobbler form(platform);
+  std::vector<replay::ScriptEvent> queue = script;
+  std::stable_sort(queue.begin(), queue.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+  std::string trace;
+  replay::TraceWriter writer;
+  int frame = 0;
+  int exitCode = 0;
+  try {
+    form.Start_Up();
+    auto next = queue.begin();
+    for (; frame < options.frames; ++frame) {
+      page_test_before_frame(frame);
+      for (; next != queue.end() && next->frame == frame; ++next) platform.Play(next->message);
+      form.Game_Frame();
+      platform.WaitForMessages(0, 1);  // paints, as the wait between frames does
+      if (options.trace) {
+        trace += writer.Line(frame, form, {});
+        trace += '\n';
+        RefuseLongTrace(trace.size());
+      }
+    }
+  } catch (const ProgramEnded& ended) {
+    exitCode = ended.exitCode;
+  }
+  page_test_done(trace.c_str(), frame, exitCode);
+}
+
+}  // namespace
+
+bool TestModeAsked() { return Param("test").has_value(); }
+
+void RunTestMode() {
+  try {
+    if (!Flag("test")) return;
+    const TestOptions options = ReadOptions();
+    page_test_started();
+    const std::vector<replay::ScriptEvent> script = ReadScript(options);
+    if (options.throughPage)
+      RunThroughPage(options, script);
+    else
+      RunHeadless(options, script);
+  } catch (const Refusal& refusal) {
+    page_problem(refusal.what());
+  }
+}

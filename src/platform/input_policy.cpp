@@ -1,0 +1,101 @@
+#include "platform/input_policy.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr double kStickPressed = 0.5;
+constexpr double kStickReleased = 0.25;
+
+// The keys a player of the game presses; nothing else (a page scrolling, say) may act on them.
+constexpr std::array kPlayingKeys = {KeyCode::Enter, KeyCode::Space, KeyCode::Left,
+                                     KeyCode::Up,    KeyCode::Right, KeyCode::Down};
+
+struct PadButtonKey {
+  PadButton button;
+  int keyCode;
+};
+constexpr std::array kPadButtonKeys = {
+    PadButtonKey{PadButton::DpadLeft, KeyCode::Left}, PadButtonKey{PadButton::DpadRight, KeyCode::Right},
+    PadButtonKey{PadButton::DpadUp, KeyCode::Up},     PadButtonKey{PadButton::DpadDown, KeyCode::Down},
+    PadButtonKey{PadButton::Start, KeyCode::Enter},   PadButtonKey{PadButton::A, KeyCode::Enter},
+};
+
+// A pad's press of `keyCode` as the game or the box gets it.
+InputOutcome PadPress(int keyCode, const WindowState& window) {
+  InputOutcome outcome;
+  outcome.taken = true;
+  if (window.boxOpen && keyCode == KeyCode::Enter)
+    outcome.closeBox = true;  // like Enter, the button closes the box and goes no further
+  else if (!window.menuOpen)
+    outcome.message = Message::Key(keyCode);
+  return outcome;
+}
+
+}  // namespace
+
+InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window) {
+  InputOutcome outcome;
+  if (key.keyCode == KeyCode::F11 || (key.keyCode == KeyCode::Enter && key.alt)) {
+    outcome.toggleFullScreen = !key.repeat;
+    outcome.taken = true;
+    return outcome;
+  }
+  if (window.boxOpen) {
+    if (key.keyCode == KeyCode::Enter || key.keyCode == KeyCode::Escape) {
+      // The box takes its closing key: the game never sees it, nor its repeats.
+      outcome.closeBox = true;
+      outcome.taken = true;
+      swallowedKey_ = key.keyCode;
+      return outcome;
+    }
+  } else if (window.menuOpen) {
+    return outcome;  // the open menu's own keys
+  }
+  if (key.keyCode == 0 || (key.repeat && key.keyCode == swallowedKey_)) return outcome;
+  outcome.message = Message::Key(key.keyCode, key.shift);
+  outcome.taken = std::find(kPlayingKeys.begin(), kPlayingKeys.end(), key.keyCode) != kPlayingKeys.end();
+  return outcome;
+}
+
+void InputPolicy::KeyUp(int keyCode) {
+  if (keyCode == swallowedKey_) swallowedKey_ = 0;
+}
+
+InputOutcome InputPolicy::PadButtonDown(PadButton button, const WindowState& window) const {
+  for (const PadButtonKey& mapping : kPadButtonKeys)
+    if (mapping.button == button) return PadPress(mapping.keyCode, window);
+  return {};
+}
+
+InputOutcome InputPolicy::PadStickMoved(StickState& stick, double x, double y, const WindowState& window) const {
+  const double across = std::abs(x);
+  const double along = std::abs(y);
+  int key = stick.key;
+  if (std::max(across, along) < kStickReleased) {
+    key = 0;
+  } else if (std::max(across, along) >= kStickPressed) {
+    // The stronger push wins; y grows downwards, as the maze's does.
+    key = across >= along ? (x < 0 ? KeyCode::Left : KeyCode::Right) : (y < 0 ? KeyCode::Up : KeyCode::Down);
+  }
+  if (key == stick.key) return {};
+  stick.key = key;
+  if (key == 0) return {};
+  InputOutcome outcome;
+  if (!window.menuOpen) outcome.message = Message::Key(key);
+  return outcome;
+}
+
+InputOutcome InputPolicy::MenuChosen(MenuItem item, const WindowState& window) {
+  InputOutcome outcome;
+  outcome.taken = true;
+  // Choosing only asks the game; the game sets the check marks it wants.
+  if (!window.boxOpen) outcome.message = Message::Menu(item);
+  return outcome;
+}
+
+InputOutcome InputPolicy::LookedAway() { return {Message::FocusLost(), false, false, false}; }
+
+InputOutcome InputPolicy::CloseRequested() { return {Message::CloseRequest(), false, false, false}; }

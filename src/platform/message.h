@@ -1,0 +1,33 @@
+// The window messages a platform queues for the game, and the key codes they carry.
+#pragma once
+
+#include "platform/menu.h"
+
+// Key codes as a Windows window reports them (virtual keys): the game reads the arrows and
+// Enter; the window's own keys are the platform's.
+namespace KeyCode {
+inline constexpr int Enter = 13;
+inline constexpr int Escape = 27;
+inline constexpr int Space = 32;
+inline constexpr int Left = 37;
+inline constexpr int Up = 38;
+inline constexpr int Right = 39;
+inline constexpr int Down = 40;
+inline constexpr int F11 = 122;
+}  // namespace KeyCode
+
+// One queued window message: a key pressed on the game area (a game controller's buttons and
+// stick arrive as their keys), a menu command, the close request, or the player looking away
+// (the window lost the keyboard focus or was minimised).
+struct Message {
+  enum class Kind { KeyDown, MenuCommand, Close, LostFocus };
+  Kind kind = Kind::KeyDown;
+  int keyCode = 0;                    // KeyDown: the key's code (KeyCode)
+  int shift = 0;                      // KeyDown: shift keys held (never read by the game)
+  MenuItem item = MenuItem::mnuEasy;  // MenuCommand: the item chosen
+
+  static Message Key(int code, int shift = 0) { return {Kind::KeyDown, code, shift, MenuItem::mnuEasy}; }
+  static Message Menu(MenuItem item) { return {Kind::MenuCommand, 0, 0, item}; }
+  static Message CloseRequest() { return {Kind::Close, 0, 0, MenuItem::mnuEasy}; }
+  static Message FocusLost() { return {Kind::LostFocus, 0, 0, MenuItem::mnuEasy}; }
+};
