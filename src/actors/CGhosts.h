@@ -28,7 +28,8 @@ struct CGhosts {
   void ReGenerate_Ghosts();
   // One step: straight on while the cell ahead is open to ghosts (a whole cell, or 2 pixels
   // while the hero is super); where it is closed, stand still and draw a new heading. A hunter
-  // (given the hero's cell) first turns towards the hero, as Hunt says.
+  // (given the hero's cell) that is alive and exactly on its cell first turns towards the hero,
+  // as Hunt says.
   void Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform,
                   std::optional<CellXY> heroCell = std::nullopt);
   // Copies the ghost's picture, in its colour and phase, into the back buffer.
@@ -37,7 +38,7 @@ struct CGhosts {
  private:
   // A heading 0 to 3, each a quarter of the time; the time of day is mixed in at every draw.
   static Integer Random_Direction(Platform& platform);
-  // A living ghost standing exactly on its cell takes the open way, other than back, whose cell
-  // is nearest the hero's (the lower heading on a tie); back only when nothing else is open.
+  // Takes the open way, other than back, whose cell is nearest the hero's across the walls (the
+  // lower heading on a tie); back only when nothing else is open.
   void Hunt(const MazeGrid<Integer>& gMap, CellXY heroCell);
 };
