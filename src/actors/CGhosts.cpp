@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actors/directions.h"
+#include "actors/ghost_steps.h"
 #include "actors/sprite_sheet.h"
 
 namespace {
@@ -66,10 +67,25 @@ void CGhosts::Hunt(const MazeGrid<Integer>& gMap, CellXY heroCell) {
   });
 }
 
+void CGhosts::Hunt_As_Pack(const MazeGrid<Integer>& gMap, CellXY heroCell, const Pack& pack) {
+  MazeGrid<bool> othersStand{};
+  for (const CGhosts& other : pack.ghosts)
+    if (&other != this && other.ghAlive == True && InsideMaze(other.ghSrcX, other.ghSrcY))
+      othersStand[other.ghSrcX][other.ghSrcY] = true;
+  const MazeGrid<Integer> steps = GhostStepsTo(gMap, heroCell, othersStand);
+  ghDirection = HeadingTowards(gMap, ghSrcX, ghSrcY, ghDirection, [&](int x, int y) {
+    return std::pair{steps[x][y], pack.openSteps[x][y]};
+  });
+}
+
 void CGhosts::Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform,
-                         std::optional<CellXY> heroCell) {
+                         std::optional<CellXY> heroCell, const Pack* pack) {
   // A ghost gliding onto its next cell as super mode ends goes on until it stands on it.
-  if (heroCell && gbSuperMode != True && ghAlive == True && ghScreenX == 10 * ghSrcX && ghScreenY == 10 * ghSrcY)
+  const bool hunts =
+      heroCell && gbSuperMode != True && ghAlive == True && ghScreenX == 10 * ghSrcX && ghScreenY == 10 * ghSrcY;
+  if (hunts && pack)
+    Hunt_As_Pack(gMap, *heroCell, *pack);
+  else if (hunts)
     Hunt(gMap, *heroCell);
   const Integer heading = ghDirection;
   if (IsDirection(heading)) {
@@ -77,10 +93,11 @@ void CGhosts::Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Pla
     const bool alongX = step.dx != 0;
     const auto sign = static_cast<Integer>(alongX ? step.dx : step.dy);
     if (!GhostMayEnter(gMap, ghSrcX + step.dx, ghSrcY + step.dy)) {
-      // The way is closed: stand still this step and try a new heading in the next.
+      // The way is closed: stand still this step and try a new heading in the next. A pack
+      // hunter is only stopped when shut in on every side, and keeps its heading.
       ghSpeedX = 0;
       ghSpeedY = 0;
-      ghDirection = Random_Direction(platform);
+      if (!(hunts && pack)) ghDirection = Random_Direction(platform);
     } else if (gbSuperMode == True) {
       // Gliding: the cell changes in the step whose move lands exactly on the next cell.
       const auto speed = static_cast<Integer>(kGlideSpeed * sign);
