@@ -10,7 +10,8 @@
 #     start-up to the first title frame, peak memory; then 10 s of the paused game in full
 #     screen on a 1920x1080 display with openbox;
 #   - difficulty_bench: levels cleared and times caught per 10,000 frames on each difficulty by
-#     a player that walks to the nearest dot and keeps a cell clear of the ghosts;
+#     a player that walks to the nearest dot and keeps a cell clear of the ghosts, and the share
+#     of frames in games that last 2,000 frames or more;
 #   - with SITE_DIR (build/web/site), web_bench.mjs: the browser build's bytes gzipped, page load
 #     to the first title frame and processor use while paused, in headless Chromium.
 # Build it first (the Makefile's bench target does). Takes about two minutes.

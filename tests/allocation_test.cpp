@@ -1,5 +1,5 @@
-// A play frame allocates nothing: every frame of play at every screen size runs with a counting
-// allocator that must count zero. The program's only allocator is the one below.
+// A play frame allocates nothing: every frame of play at every screen size and difficulty runs
+// with a counting allocator that must count zero. The program's only allocator is the one below.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,38 +32,41 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
-TEST(Allocations, APlayFrameAllocatesNothingAtAnySize) {
-  TempProgramFolder folder;
-  folder.WriteSpriteSheet();
-  folder.WriteFile("leveldata/level1.gob", JoinLines(BoxedGhostsLevel()));
-  HeadlessPlatform::Options options;
-  options.programFolder = folder.Path().string();
-  QuietPlatform platform(options);
-  frmGobbler form(platform);
-  form.Start_Up();
-  platform.PushKey(KeyCode::Enter);
-  form.Game_Frame();
-  ASSERT_EQ(form.bInPlay, True);
+TEST(Allocations, APlayFrameAllocatesNothingAtAnySizeOrDifficulty) {
+  for (const DifficultyRules& rules : kDifficulties) {
+    SCOPED_TRACE(MenuItemName(rules.item));
+    TempProgramFolder folder;
+    folder.WriteSpriteSheet();
+    folder.WriteFile("leveldata/level1.gob", JoinLines(BoxedGhostsLevel()));
+    HeadlessPlatform::Options options;
+    options.programFolder = folder.Path().string();
+    QuietPlatform platform(options);
+    frmGobbler form(platform);
+    form.Start_Up();
+    platform.PushMenu(rules.item);
+    form.Game_Frame();
+    ASSERT_EQ(form.bInPlay, True);
 
-  // Left along the bottom row, then up the left side to the special food in the corner: dots,
-  // the chomp and super mode on the way.
-  const std::pair<int, int> turns[] = {{10, KeyCode::Up}, {30, KeyCode::Right}, {50, KeyCode::Down}};
-  for (const MenuItem size :
-       {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne}) {
-    platform.PushMenu(size);
-    form.Game_Frame();  // resizing the game area allocates its picture, once
-    for (int frame = 0; frame < 100; ++frame) {
-      for (const auto& [when, key] : turns)
-        if (frame == when) platform.PushKey(key);
-      gAllocations = 0;
-      gCounting = true;
-      form.Game_Frame();
-      gCounting = false;
-      ASSERT_EQ(gAllocations, 0) << "frame " << frame << " at " << MenuItemName(size);
-      ASSERT_EQ(form.bInPlay, True) << "the game ended at frame " << frame << " at " << MenuItemName(size);
+    // Left along the bottom row, then up the left side to the special food in the corner: dots,
+    // the chomp and super mode on the way.
+    const std::pair<int, int> turns[] = {{10, KeyCode::Up}, {30, KeyCode::Right}, {50, KeyCode::Down}};
+    for (const MenuItem size :
+         {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne}) {
+      platform.PushMenu(size);
+      form.Game_Frame();  // resizing the game area allocates its picture, once
+      for (int frame = 0; frame < 100; ++frame) {
+        for (const auto& [when, key] : turns)
+          if (frame == when) platform.PushKey(key);
+        gAllocations = 0;
+        gCounting = true;
+        form.Game_Frame();
+        gCounting = false;
+        ASSERT_EQ(gAllocations, 0) << "frame " << frame << " at " << MenuItemName(size);
+        ASSERT_EQ(form.bInPlay, True) << "the game ended at frame " << frame << " at " << MenuItemName(size);
+      }
     }
+    EXPECT_GT(platform.cues, 50) << "the hero hardly ate";
   }
-  EXPECT_GT(platform.cues, 50) << "the hero hardly ate";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "actors/directions.h"
 #include "fixtures.h"
 
 namespace {
@@ -125,6 +127,184 @@ TEST(Difficulty, EasyHuntsWithNoGhostNormalWithTheEvenOnesHardWithAll) {
     game.form->Move_Gobbler();
     EXPECT_EQ(game.form->Ghost(0).ghDirection, c.ghost0Heading) << "difficulty " << static_cast<int>(c.level);
     EXPECT_EQ(game.form->Ghost(1).ghDirection, c.ghost1Heading) << "difficulty " << static_cast<int>(c.level);
+  }
+}
+
+// One pass of Hard on a small maze drawn over a walled grid from its top left corner: '#' a wall,
+// '.' a path, 'H' the hero's cell, '0' to '9' the cell of that ghost. The hero faces a wall and
+// stands; every ghost is alive, exactly on its cell.
+struct PackCase {
+  const char* name;
+  std::vector<std::string> maze;
+  std::vector<Integer> headings;  // of ghosts 0, 1, ... before the pass
+  Integer watched;                // the ghost whose step is checked
+  Integer expectedHeading;        // its heading after the pass
+  CellXY expectedCell;            // its cell after the pass
+  bool super = false;             // the hero is super
+  int passes = 1;                 // the expectation holds after each
+};
+
+TEST(Difficulty, HardHuntsAsAPackByStepsThroughTheMazeAroundTheOtherGhosts) {
+  // clang-format off: the mazes are pictures
+  const PackCase cases[] = {
+      {"alone: the fewest steps",
+       {"#########",
+        "#......H#",
+        "#.#####.#",
+        "#...0...#",
+        "####.####",
+        "####.####",
+        "#########"},
+       {2}, 0, 1, {5, 3}},
+      {"a ghost on the next cell of the short way: the other way round",
+       {"#########",
+        "#......H#",
+        "#.#####.#",
+        "#...01..#",
+        "####.####",
+        "####.####",
+        "#########"},
+       {2, 1}, 0, 0, {3, 3}},
+      {"a ghost further along the short way: the other way round",
+       {"#########",
+        "#......H#",
+        "#.#####.#",
+        "#...0.1.#",
+        "####.####",
+        "####.####",
+        "#########"},
+       {2, 1}, 0, 0, {3, 3}},
+      {"ghost 0 has stepped into the short way this pass: ghost 1 sees it on its new cell",
+       {"#########",
+        "#......H#",
+        "#.#####.#",
+        "#...1...#",
+        "####.#0##",
+        "####.####",
+        "#########"},
+       {2, 2}, 1, 0, {3, 3}},
+      {"a ghost on the hero's cell leaves it open: the way round the other ghost",
+       {"#########",
+        "#.....0H#",
+        "#.#####.#",
+        "#...12..#",
+        "####.####",
+        "####.####",
+        "#########"},
+       {1, 2, 1}, 1, 0, {3, 3}},
+      {"the hero reachable only through ghosts: the fewer steps with nothing closed",
+       {"#########",
+        "#.....1H#",
+        "#.#####2#",
+        "#...0...#",
+        "####.####",
+        "####.####",
+        "#########"},
+       {2, 0, 3}, 0, 1, {5, 3}},
+      {"equal steps both ways: the lower heading",
+       {"#########",
+        "#...H...#",
+        "#.#####.#",
+        "#...0...#",
+        "####.####",
+        "####.####",
+        "#########"},
+       {2}, 0, 0, {3, 3}},
+      {"equal steps round a ghost: the fewer steps with nothing closed",
+       {"#########",
+        "#...H...#",
+        "#.####1.#",
+        "#...0...#",
+        "####.####",
+        "####.####",
+        "#########"},
+       {2, 2}, 0, 1, {5, 3}},
+      {"the hero cut off entirely: the lower heading",
+       {"#############",
+        "#.......#.H.#",
+        "#.#####.#####",
+        "#...0...#####",
+        "####.########",
+        "####.########",
+        "#############"},
+       {2}, 0, 0, {3, 3}},
+      {"only the way back open: it turns back",
+       {"#########",
+        "#......H#",
+        "#.#####.#",
+        "#.......#",
+        "####.####",
+        "####0####",
+        "#########"},
+       {3}, 0, 2, {4, 4}},
+      {"nothing open: it stands with its heading and draws none",
+       {"#########",
+        "#......H#",
+        "#.#####.#",
+        "#.......#",
+        "####.####",
+        "####.##0#",
+        "#########"},
+       {3}, 0, 3, {7, 5}, false, 20},
+      {"super mode: no hunt, straight on",
+       {"#########",
+        "#.......#",
+        "#.#####.#",
+        "#...0...#",
+        "####.####",
+        "####H####",
+        "#########"},
+       {1}, 0, 1, {4, 3}, true},
+  };
+  // clang-format on
+  for (const PackCase& c : cases) {
+    GameAt game(DifficultyLevel::Hard);
+    frmGobbler& form = *game.form;
+    for (auto& column : form.globals.gMap) column.fill(1);
+    form.Ghosts.assign(c.headings.size(), CGhosts{});
+    form.globals.gLastGhost = static_cast<Integer>(c.headings.size() - 1);
+    CGobbler& hero = form.Hero();
+    for (std::size_t y = 0; y < c.maze.size(); ++y)
+      for (std::size_t x = 0; x < c.maze[y].size(); ++x) {
+        const char cell = c.maze[y][x];
+        if (cell == '#') continue;
+        form.globals.gMap[x][y] = 0;
+        const auto cellX = static_cast<Integer>(x);
+        const auto cellY = static_cast<Integer>(y);
+        if (cell == 'H') {
+          hero.pSrcX = cellX;
+          hero.pSrcY = cellY;
+          hero.pScreenX = static_cast<Integer>(10 * cellX);
+          hero.pScreenY = static_cast<Integer>(10 * cellY);
+        } else if (cell != '.') {
+          const auto i = static_cast<std::size_t>(cell - '0');
+          CGhosts& ghost = form.Ghosts[i];
+          ghost.ghSrcX = cellX;
+          ghost.ghSrcY = cellY;
+          ghost.ghScreenX = static_cast<Integer>(10 * cellX);
+          ghost.ghScreenY = static_cast<Integer>(10 * cellY);
+          ghost.ghDirection = c.headings[i];
+          ghost.ghAlive = True;
+        }
+      }
+    // The hero faces a wall beside it.
+    for (Integer heading = 0; heading < 4; ++heading) {
+      const Step& step = kDirections[static_cast<std::size_t>(heading)];
+      if (!HeroMayEnter(form.globals.gMap, hero.pSrcX + step.dx, hero.pSrcY + step.dy)) {
+        hero.pDirection = heading;
+        break;
+      }
+    }
+    const CellXY heroCell{hero.pSrcX, hero.pSrcY};
+    if (c.super) form.Eat_SpecialFood();
+    const CGhosts& ghost = form.Ghosts[static_cast<std::size_t>(c.watched)];
+    for (int pass = 0; pass < c.passes; ++pass) {
+      form.Move_Gobbler();
+      EXPECT_EQ(ghost.ghDirection, c.expectedHeading) << c.name << ", pass " << pass;
+      EXPECT_EQ(ghost.ghSrcX, c.expectedCell.X) << c.name << ", pass " << pass;
+      EXPECT_EQ(ghost.ghSrcY, c.expectedCell.Y) << c.name << ", pass " << pass;
+    }
+    EXPECT_TRUE(hero.pSrcX == heroCell.X && hero.pSrcY == heroCell.Y) << c.name << ": the hero faces a wall and stands";
   }
 }
 

@@ -23,7 +23,7 @@ struct KeptGame {
 };
 const KeptGame kKeptGames[] = {
     {"game1", 7, 160},  // Easy: a special food, a ghost eaten, caught in the end
-    {"hard1", 11, 160}, // Hard: hunting ghosts, a special food, short super mode and pen wait
+    {"hard1", 11, 160}, // Hard: the pack hunting, a special food, short super mode
 };
 
 std::vector<std::string> Lines(const std::string& text) {

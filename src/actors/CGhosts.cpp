@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actors/directions.h"
+#include "actors/ghost_steps.h"
 #include "actors/sprite_sheet.h"
 
 namespace {
@@ -13,6 +14,32 @@ constexpr Integer kGlideSpeed = 2;       // pixels per step while the hero is su
 constexpr Integer kPenX = 7;
 constexpr Integer kPenY = 7;
 constexpr Integer kPenColor = 4;
+
+// The heading of a hunter on (x, y) heading `heading`: among the open ways other than back, the
+// one whose cell `distanceFrom` ranks nearest, the lower heading on a tie; back when nothing else
+// is open; else the heading it has.
+template <typename Distance>
+Integer HeadingTowards(const MazeGrid<Integer>& gMap, int x, int y, Integer heading, Distance distanceFrom) {
+  const Integer back = IsDirection(heading) ? Reverse(heading) : Integer{-1};
+  bool backOpen = false;
+  std::optional<Integer> nearest;
+  decltype(distanceFrom(x, y)) nearestDistance{};
+  for (Integer next = 0; next < static_cast<Integer>(kDirections.size()); ++next) {
+    const Step& step = kDirections[static_cast<std::size_t>(next)];
+    if (!GhostMayEnter(gMap, x + step.dx, y + step.dy)) continue;
+    if (next == back) {
+      backOpen = true;
+      continue;
+    }
+    const auto distance = distanceFrom(x + step.dx, y + step.dy);
+    if (!nearest || distance < nearestDistance) {
+      nearest = next;
+      nearestDistance = distance;
+    }
+  }
+  if (nearest) return *nearest;
+  return backOpen ? back : heading;
+}
 
 }  // namespace
 
@@ -35,45 +62,42 @@ Integer CGhosts::Random_Direction(Platform& platform) {
 }
 
 void CGhosts::Hunt(const MazeGrid<Integer>& gMap, CellXY heroCell) {
-  if (ghAlive != True || ghScreenX != 10 * ghSrcX || ghScreenY != 10 * ghSrcY) return;
-  const Integer back = IsDirection(ghDirection) ? Reverse(ghDirection) : Integer{-1};
-  bool backOpen = false;
-  std::optional<Integer> nearest;
-  int nearestDistance = 0;
-  for (Integer heading = 0; heading < static_cast<Integer>(kDirections.size()); ++heading) {
-    const Step& step = kDirections[static_cast<std::size_t>(heading)];
-    const int x = ghSrcX + step.dx;
-    const int y = ghSrcY + step.dy;
-    if (!GhostMayEnter(gMap, x, y)) continue;
-    if (heading == back) {
-      backOpen = true;
-      continue;
-    }
-    const int distance = std::abs(x - heroCell.X) + std::abs(y - heroCell.Y);
-    if (!nearest || distance < nearestDistance) {
-      nearest = heading;
-      nearestDistance = distance;
-    }
-  }
-  if (nearest)
-    ghDirection = *nearest;
-  else if (backOpen)
-    ghDirection = back;
+  ghDirection = HeadingTowards(gMap, ghSrcX, ghSrcY, ghDirection, [heroCell](int x, int y) {
+    return std::abs(x - heroCell.X) + std::abs(y - heroCell.Y);
+  });
+}
+
+void CGhosts::Hunt_As_Pack(const MazeGrid<Integer>& gMap, CellXY heroCell, const Pack& pack) {
+  MazeGrid<bool> othersStand{};
+  for (const CGhosts& other : pack.ghosts)
+    if (&other != this && other.ghAlive == True && InsideMaze(other.ghSrcX, other.ghSrcY))
+      othersStand[other.ghSrcX][other.ghSrcY] = true;
+  const MazeGrid<Integer> steps = GhostStepsTo(gMap, heroCell, othersStand);
+  ghDirection = HeadingTowards(gMap, ghSrcX, ghSrcY, ghDirection, [&](int x, int y) {
+    return std::pair{steps[x][y], pack.openSteps[x][y]};
+  });
 }
 
 void CGhosts::Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform,
-                         std::optional<CellXY> heroCell) {
-  if (heroCell && gbSuperMode != True) Hunt(gMap, *heroCell);
+                         std::optional<CellXY> heroCell, const Pack* pack) {
+  // A ghost gliding onto its next cell as super mode ends goes on until it stands on it.
+  const bool hunts =
+      heroCell && gbSuperMode != True && ghAlive == True && ghScreenX == 10 * ghSrcX && ghScreenY == 10 * ghSrcY;
+  if (hunts && pack)
+    Hunt_As_Pack(gMap, *heroCell, *pack);
+  else if (hunts)
+    Hunt(gMap, *heroCell);
   const Integer heading = ghDirection;
   if (IsDirection(heading)) {
     const Step& step = kDirections[static_cast<std::size_t>(heading)];
     const bool alongX = step.dx != 0;
     const auto sign = static_cast<Integer>(alongX ? step.dx : step.dy);
     if (!GhostMayEnter(gMap, ghSrcX + step.dx, ghSrcY + step.dy)) {
-      // The way is closed: stand still this step and try a new heading in the next.
+      // The way is closed: stand still this step and try a new heading in the next. A pack
+      // hunter is only stopped when shut in on every side, and keeps its heading.
       ghSpeedX = 0;
       ghSpeedY = 0;
-      ghDirection = Random_Direction(platform);
+      if (!(hunts && pack)) ghDirection = Random_Direction(platform);
     } else if (gbSuperMode == True) {
       // Gliding: the cell changes in the step whose move lands exactly on the next cell.
       const auto speed = static_cast<Integer>(kGlideSpeed * sign);

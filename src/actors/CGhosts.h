@@ -2,11 +2,14 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "level/maze_types.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "platform/types.h"
+
+struct Pack;
 
 struct CGhosts {
   Integer ghSrcX = 0;           // column of its cell; kept while gliding until it lands on the next
@@ -28,16 +31,30 @@ struct CGhosts {
   void ReGenerate_Ghosts();
   // One step: straight on while the cell ahead is open to ghosts (a whole cell, or 2 pixels
   // while the hero is super); where it is closed, stand still and draw a new heading. A hunter
-  // (given the hero's cell) first turns towards the hero, as Hunt says.
+  // (given the hero's cell) that is alive and exactly on its cell first turns towards the hero,
+  // as Hunt says, or as Hunt_As_Pack says when it is given its pack.
   void Move_Ghost(const MazeGrid<Integer>& gMap, Integer gbSuperMode, Platform& platform,
-                  std::optional<CellXY> heroCell = std::nullopt);
+                  std::optional<CellXY> heroCell = std::nullopt, const Pack* pack = nullptr);
   // Copies the ghost's picture, in its colour and phase, into the back buffer.
   void Draw_Ghost(Surface& picBG, const Surface& Bmps) const;
 
  private:
   // A heading 0 to 3, each a quarter of the time; the time of day is mixed in at every draw.
   static Integer Random_Direction(Platform& platform);
-  // A living ghost standing exactly on its cell takes the open way, other than back, whose cell
-  // is nearest the hero's (the lower heading on a tie); back only when nothing else is open.
+  // Takes the open way, other than back, whose cell is nearest the hero's across the walls (the
+  // lower heading on a tie); back only when nothing else is open.
   void Hunt(const MazeGrid<Integer>& gMap, CellXY heroCell);
+  // Takes the open way, other than back, whose cell is the fewest steps from the hero's with the
+  // cells of the other living ghosts closed; a closed or cut-off cell is farther than any other.
+  // Ties go to the fewer steps with nothing closed, then to the lower heading; back only when
+  // nothing else is open. No random draw: the pack hunts the same way every time.
+  void Hunt_As_Pack(const MazeGrid<Integer>& gMap, CellXY heroCell, const Pack& pack);
+};
+
+// What a hunter of Hard's pack sees besides the maze and the hero's cell.
+struct Pack {
+  // Every ghost where it stands at this moment of the pass: ghosts move in index order, so those
+  // before the hunter stand on their new cells already and those after it on their old ones.
+  const std::vector<CGhosts>& ghosts;
+  MazeGrid<Integer> openSteps;  // steps to the hero's cell with no cell closed, counted once a pass
 };

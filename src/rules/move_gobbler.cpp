@@ -1,4 +1,5 @@
 #include "actors/directions.h"
+#include "actors/ghost_steps.h"
 #include "actors/sprite_sheet.h"
 #include "shell/frmGobbler.h"
 
@@ -48,10 +49,15 @@ void frmGobbler::Move_Gobbler() {
 
   const DifficultyRules& rules = RulesOf(Difficulty);
   const CellXY heroCell{hero.pSrcX, hero.pSrcY};
+  // Hard's pack: its steps to the hero with nothing closed, counted once a pass, after the hero's
+  // step and before any ghost's.
+  const std::optional<Pack> pack =
+      rules.huntsAsPack ? std::optional<Pack>(Pack{Ghosts, GhostStepsTo(globals.gMap, heroCell, kNoneClosed)})
+                        : std::nullopt;
   const Integer lastGhost = globals.gLastGhost;
   for (Integer i = 0; i <= lastGhost; ++i)
     Ghost(i).Move_Ghost(globals.gMap, globals.gbSuperMode, platform_,
-                        rules.Hunts(i) ? std::optional<CellXY>(heroCell) : std::nullopt);
+                        rules.Hunts(i) ? std::optional<CellXY>(heroCell) : std::nullopt, pack ? &*pack : nullptr);
 
   Check_Collisions();
 
