@@ -1,5 +1,8 @@
 // What the game asks of its platform. The game's code calls only this class (and the surface
-// functions of surface.h); the SDL window and the headless test platform implement it.
+// functions of surface.h); the SDL window, the headless test platform and the browser implement
+// it. In the browser a call that waits gives the page back while it waits (Asyncify suspends the
+// game's stack), so the page's own events run in between: Sleep, WaitForMessages, MsgBox, and
+// sndPlaySoundA when it first loads a sound or wakes the audio. Those calls alone may suspend.
 #pragma once
 
 #include <array>

@@ -212,29 +212,48 @@ SDL_Rect SdlPlatform::GameAreaPlace() const {
 void SdlPlatform::Compose() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const Surface* gameArea = GameArea();
-  if (gameArea != nullptr && gameArea->width > 0 && gameArea->height > 0) {
-    if (texture_ == nullptr || textureWidth_ != gameArea->width || textureHeight_ != gameArea->height) {
+  // The game area as PictureChanged last saw it: what is compared is what is shown.
+  const Surface& gameArea = shown_.gameArea.Picture();
+  if (gameArea.width > 0 && gameArea.height > 0) {
+    if (texture_ == nullptr || textureWidth_ != gameArea.width || textureHeight_ != gameArea.height) {
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, gameArea->width,
-                                   gameArea->height);
-      textureWidth_ = gameArea->width;
-      textureHeight_ = gameArea->height;
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, gameArea.width,
+                                   gameArea.height);
+      textureWidth_ = gameArea.width;
+      textureHeight_ = gameArea.height;
     }
-    const SDL_Rect target = GameAreaPlace();
-    if (texture_ != nullptr && target.w > 0 && target.h > 0) {
-      SDL_UpdateTexture(texture_, nullptr, gameArea->pixels.data(), gameArea->width * 4);
-      const SDL_Rect source{0, 0, VisibleGameAreaWidth(), VisibleGameAreaHeight()};
-      SDL_RenderCopy(renderer_, texture_, &source, &target);
+    if (texture_ != nullptr && shown_.place.w > 0 && shown_.place.h > 0) {
+      SDL_UpdateTexture(texture_, nullptr, gameArea.pixels.data(), gameArea.width * 4);
+      SDL_RenderCopy(renderer_, texture_, nullptr, &shown_.place);
     }
   }
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
-void SdlPlatform::Paint() {
+void SdlPlatform::Paint() { Show(nullptr); }
+
+Surface SdlPlatform::CaptureWindow() {
+  Surface window;
+  Show(&window);
+  return window;
+}
+
+void SdlPlatform::Show(Surface* capture) {
   RunUiFrame();
-  if (!PictureChanged()) return;
+  const bool changed = PictureChanged();
+  if (!changed && capture == nullptr) return;
+  // A capture of a window that shows nothing new composes the same picture again, unpresented.
   Compose();
+  if (capture != nullptr) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    *capture = Surface(width, height);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, capture->pixels.data(), width * 4) != 0)
+      LogError(std::string("cannot read the window back: ") + SDL_GetError());
+    for (std::uint32_t& pixel : capture->pixels) pixel &= 0x00FFFFFFu;
+  }
+  if (!changed) return;
   SDL_RenderPresent(renderer_);
   ++presents_;
 }
@@ -265,20 +284,6 @@ bool SdlPlatform::PictureChanged() {
     changed = true;
   }
   return changed;
-}
-
-Surface SdlPlatform::CaptureWindow() {
-  RunUiFrame();
-  Compose();
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  Surface picture(width, height);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, picture.pixels.data(), width * 4) != 0)
-    LogError(std::string("cannot read the window back: ") + SDL_GetError());
-  for (std::uint32_t& pixel : picture.pixels) pixel &= 0x00FFFFFFu;
-  SDL_RenderPresent(renderer_);
-  return picture;
 }
 
 // --- Runtime services ---

@@ -42,9 +42,11 @@ class SdlPlatform : public Platform {
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
 
   // --- For tests and tools ---
-  // Draws the window once and shows it. Every wait, pause and message box paints through here.
+  // Draws the window once and shows it when it changed. Every wait, pause and message box paints
+  // through here.
   virtual void Paint();
-  // Draws the window once and returns what it shows (0x00RRGGBB), read back before presenting.
+  // Paints as Paint does and returns what the window shows (0x00RRGGBB), read back before
+  // presenting.
   Surface CaptureWindow();
   // Where a menu bar entry ("File", "mnuQuit", ...) was drawn by the latest paint, in window
   // pixels; nullopt when it was not drawn (its menu is closed).
@@ -122,6 +124,9 @@ class SdlPlatform : public Platform {
   void RunUiFrame();
   void DrawMenuBar();
   void DrawMessageBox();
+  // Paint's one path; with `capture`, also reads back what the window shows.
+  void Show(Surface* capture);
+  // Draws the window's picture (the game area as last seen, the menus) without presenting it.
   void Compose();
   // True when the window would show something other than the latest present did (the game
   // area, the menus and box, the window's size), and remembers it as shown.
