@@ -476,6 +476,15 @@ const GobblerPage = (() => {
   };
 })();
 
+// The game's code: its glue script loads the module compiled above.
+{
+  const script = document.createElement('script');
+  script.src = 'gobbler.js';
+  script.async = true;
+  script.addEventListener('error', () => GobblerPage.problem('gobbler.js could not be loaded from the server.'));
+  document.body.append(script);
+}
+
 var Module = {
   instantiateWasm: (imports, receiveInstance) => GobblerPage.instantiateWasm(imports, receiveInstance),
   print: (text) => console.log(text),
