@@ -421,6 +421,7 @@ TEST(LookingAway, PausesAGameInPlayAndLeavesTheTitleAlone) {
     EXPECT_EQ(game.form->bInPlay, c.inPlay ? True : False);
     EXPECT_EQ(game.form->bPaused, c.paused);
     EXPECT_EQ(game.platform->MenuChecked(MenuItem::mnuPause), c.paused == True);
+    EXPECT_EQ(game.platform->ShowsPaused(), c.paused == True) << "the window says whether the game is paused";
     if (c.paused == False) continue;
     // Paused, the hero stands still, frame after frame, until the player resumes.
     const std::vector<std::string> walk = Walk(game, 2);
@@ -428,6 +429,74 @@ TEST(LookingAway, PausesAGameInPlayAndLeavesTheTitleAlone) {
     game.form->Menu_Click(MenuItem::mnuPause);
     EXPECT_EQ(game.form->bPaused, False);
   }
+}
+
+// Whether the window shows the game area exactly as the game drew it, where it places it, once
+// the wait after a frame has painted it.
+bool ShowsTheGameAreaAsDrawn(SdlGame& game) {
+  for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
+  const Surface window = game.platform->CaptureWindow();
+  const SDL_Rect place = game.platform->GameAreaPlace();
+  const Surface& picture = game.form->picGame;
+  for (int y = 0; y < place.h; ++y)
+    for (int x = 0; x < place.w; ++x)
+      if (window.Pixel(place.x + x, place.y + y) != picture.Pixel(x, y)) return false;
+  return true;
+}
+
+TEST(Pause, PTogglesFilePauseAndTheWindowSaysSoOverTheGameAreaNeverInIt) {
+  SdlGame game;
+  game.StartPlaying();
+  EXPECT_TRUE(ShowsTheGameAreaAsDrawn(game));
+
+  game.Push({KeyPress(SDLK_p)});
+  game.Frame();
+  EXPECT_EQ(game.form->bPaused, True);
+  EXPECT_TRUE(game.platform->MenuChecked(MenuItem::mnuPause)) << "P is File > Pause: its check mark follows";
+  EXPECT_TRUE(game.platform->ShowsPaused());
+  const std::vector<std::string> paused = Walk(game, 2);
+  EXPECT_EQ(paused[0], paused[1]) << "a paused hero stands still";
+  // The notice lies over the game area in the window's menu layer; the game's picture is as ever.
+  EXPECT_FALSE(ShowsTheGameAreaAsDrawn(game)) << "no notice over the paused game";
+
+  game.Push({KeyPress(SDLK_p)});
+  game.Frame();
+  EXPECT_EQ(game.form->bPaused, False);
+  EXPECT_FALSE(game.platform->MenuChecked(MenuItem::mnuPause));
+  EXPECT_FALSE(game.platform->ShowsPaused());
+  const std::vector<std::string> resumed = Walk(game, 2);
+  EXPECT_NE(resumed[0], resumed[1]) << "the hero moves on";
+  EXPECT_TRUE(ShowsTheGameAreaAsDrawn(game)) << "the notice stayed";
+}
+
+TEST(Pause, EscapeClosesAnOpenMenuAndTheGameGoesOn) {
+  SdlGame game;
+  game.StartPlaying();
+  game.platform->Paint();
+  const std::optional<SDL_Rect> file = game.platform->MenuEntryRect("File");
+  ASSERT_TRUE(file.has_value());
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = file->x + file->w / 2;
+  motion.motion.y = file->y + file->h / 2;
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = motion.motion.x;
+  press.button.y = motion.motion.y;
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  release.button.state = SDL_RELEASED;
+  game.Push({motion, press, release});
+  for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
+  ASSERT_TRUE(game.platform->MenuEntryRect("mnuPause").has_value()) << "File did not open";
+
+  game.Push({KeyPress(SDLK_ESCAPE)});
+  for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
+  ASSERT_FALSE(game.platform->MenuEntryRect("mnuPause").has_value()) << "Escape left the menu open";
+  const std::vector<std::string> walk = Walk(game, 2);  // would wait for ever with a menu open
+  EXPECT_NE(walk[0], walk[1]);
 }
 
 }  // namespace

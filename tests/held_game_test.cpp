@@ -38,6 +38,7 @@ class HeldPlatform : public SdlPlatform {
   }
   void Paint() override {
     SdlPlatform::Paint();
+    if (onPaint) onPaint();
     if (MessageBoxButtonRect() && whileBoxShows) {
       auto hook = std::move(whileBoxShows);
       whileBoxShows = nullptr;
@@ -61,6 +62,26 @@ class HeldPlatform : public SdlPlatform {
     event.window.event = SDL_WINDOWEVENT_CLOSE;
     PushEvent(event);
   }
+  // Moves to the middle of the rectangle, presses and releases: all three arrive together.
+  void PushClick(const SDL_Rect& rect) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(Window());
+    motion.motion.x = rect.x + rect.w / 2;
+    motion.motion.y = rect.y + rect.h / 2;
+    SDL_PushEvent(&motion);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event button{};
+      button.type = type;
+      button.button.windowID = motion.motion.windowID;
+      button.button.button = SDL_BUTTON_LEFT;
+      button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      button.button.clicks = 1;
+      button.button.x = motion.motion.x;
+      button.button.y = motion.motion.y;
+      SDL_PushEvent(&button);
+    }
+  }
   void PushKey(SDL_Keycode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
@@ -70,6 +91,7 @@ class HeldPlatform : public SdlPlatform {
   }
 
   std::function<void(int sleep)> duringSleep;  // called at the start of every pause, counted from 1
+  std::function<void()> onPaint;               // called after every paint
   std::function<void()> whileBoxShows;         // called once, when a message box has been painted
   int sleeps = 0;
   bool held = false;
@@ -93,12 +115,15 @@ struct HeldCase {
 
 void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
 
+// SDL's dummy drivers, unless ctest set others.
+void UseDummyDrivers() {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
 class HeldGameTest : public ::testing::TestWithParam<HeldCase> {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-  }
+  static void SetUpTestSuite() { UseDummyDrivers(); }
 };
 
 TEST_P(HeldGameTest, TheCloseWaitsForTheNextFrameAndEndsWithZero) {
@@ -157,6 +182,53 @@ TEST_P(HeldGameTest, TheCloseWaitsForTheNextFrameAndEndsWithZero) {
   }
   EXPECT_EQ(exitCode, 0) << "the close request ends the program with 0 (-1: it did not end)";
   EXPECT_EQ(form.globals.gGameRunning, False);
+}
+
+// A menu of the bar, as on a desktop window, holds the game: while it is open the frame waits at
+// its message step, and the command chosen is served in that same frame. The Paint hook plays the
+// player: with File open it waits ten seconds (on Hard the ghosts hunt: a game that ran on would
+// move them every fifth of a second), then chooses File > Pause.
+TEST(MenuHold, AMenuOpenTenSecondsOnHardHoldsTheFrameAndItsChoiceIsServedInIt) {
+  constexpr Uint64 kHeldMs = 10'000;
+  UseDummyDrivers();
+  TempProgramFolder folder;
+  folder.WriteSpriteSheet();
+  folder.WriteFile("leveldata/level1.gob", JoinLines(SoundLevelLines()));
+  HeldPlatform platform(folder.Path().string());
+  frmGobbler form(platform);
+  form.Start_Up();
+  form.mnuHard_Click();
+  for (int i = 0; i < 3; ++i) form.Game_Frame();
+  ASSERT_EQ(form.bInPlay, True);
+
+  const auto where = [&form] {
+    std::string text = std::to_string(form.Hero().pScreenX) + "," + std::to_string(form.Hero().pScreenY);
+    for (const CGhosts& ghost : form.Ghosts)
+      text += " " + std::to_string(ghost.ghScreenX) + "," + std::to_string(ghost.ghScreenY);
+    return text;
+  };
+  const std::string before = where();
+  std::optional<Uint64> menuOpenSince;
+  bool moved = false;
+  platform.onPaint = [&] {
+    moved = moved || where() != before;
+    if (!platform.MenuEntryRect("mnuPause")) return;
+    if (!menuOpenSince) menuOpenSince = SDL_GetTicks64();
+    if (SDL_GetTicks64() - *menuOpenSince >= kHeldMs) platform.PushClick(*platform.MenuEntryRect("mnuPause"));
+  };
+  platform.Paint();
+  platform.PushClick(*platform.MenuEntryRect("File"));
+
+  const Uint64 start = SDL_GetTicks64();
+  form.Game_Frame();
+  const Uint64 frameMs = SDL_GetTicks64() - start;
+  platform.onPaint = nullptr;
+  ASSERT_TRUE(menuOpenSince.has_value()) << "the File menu never opened";
+  EXPECT_GE(frameMs, kHeldMs) << "the frame did not wait for the menu";
+  EXPECT_FALSE(moved) << "the game moved while the menu was open";
+  EXPECT_EQ(form.bPaused, True) << "File > Pause is served in the frame that waited";
+  EXPECT_TRUE(platform.MenuChecked(MenuItem::mnuPause));
+  EXPECT_EQ(where(), before) << "the frame that served Pause moved nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, HeldGameTest,

@@ -12,6 +12,7 @@ namespace {
 constexpr WindowState kPlaying{};
 constexpr WindowState kBoxOpen{true, false};
 constexpr WindowState kMenuOpen{false, true};
+constexpr WindowState kPaused{false, false, true};
 
 std::string Describe(const InputOutcome& outcome) {
   std::string text;
@@ -32,6 +33,7 @@ std::string Describe(const InputOutcome& outcome) {
     }
   }
   if (outcome.closeBox) text += text.empty() ? "close box" : ", close box";
+  if (outcome.closeMenus) text += text.empty() ? "close menus" : ", close menus";
   if (outcome.toggleFullScreen) text += text.empty() ? "full screen" : ", full screen";
   if (outcome.taken) text += text.empty() ? "taken" : ", taken";
   return text.empty() ? "nothing" : text;
@@ -39,7 +41,7 @@ std::string Describe(const InputOutcome& outcome) {
 
 TEST(InputPolicy, EachKeyGoesWhereTheWindowSays) {
   constexpr int kTab = 9;
-  constexpr int kLetterP = 80;
+  constexpr int kLetterQ = 81;
   struct Case {
     const char* what;
     KeyPress key;
@@ -51,7 +53,12 @@ TEST(InputPolicy, EachKeyGoesWhereTheWindowSays) {
       {"Enter on the title", {KeyCode::Enter}, kPlaying, "key 13, taken"},
       {"a held arrow repeats", {KeyCode::Up, true}, kPlaying, "key 38, taken"},
       {"Tab reaches the game but stays the browser's", {kTab}, kPlaying, "key 9"},
-      {"a letter", {kLetterP}, kPlaying, "key 80"},
+      {"a letter", {kLetterQ}, kPlaying, "key 81"},
+      {"P pauses", {KeyCode::P}, kPlaying, "menu mnuPause, taken"},
+      {"P resumes", {KeyCode::P}, kPaused, "menu mnuPause, taken"},
+      {"P held down toggles once", {KeyCode::P, true}, kPlaying, "taken"},
+      {"P under a box, as the menu item", {KeyCode::P}, kBoxOpen, "taken"},
+      {"P under an open menu", {KeyCode::P}, kMenuOpen, "nothing"},
       {"a key the game never sees", {0}, kPlaying, "nothing"},
       {"F11", {KeyCode::F11}, kPlaying, "full screen, taken"},
       {"F11 held down toggles once", {KeyCode::F11, true}, kPlaying, "taken"},
@@ -63,6 +70,7 @@ TEST(InputPolicy, EachKeyGoesWhereTheWindowSays) {
       {"an arrow under a box still queues", {KeyCode::Right}, kBoxOpen, "key 39, taken"},
       {"an open menu keeps its arrows", {KeyCode::Down}, kMenuOpen, "nothing"},
       {"an open menu keeps Enter", {KeyCode::Enter}, kMenuOpen, "nothing"},
+      {"Escape closes an open menu", {KeyCode::Escape}, kMenuOpen, "close menus, taken"},
   };
   for (const Case& c : cases) {
     InputPolicy policy;
@@ -95,6 +103,8 @@ TEST(InputPolicy, PadButtonsAreTheirKeysAndAOrStartCloseABox) {
       {PadButton::Start, kPlaying, "key 13, taken"},     {PadButton::A, kPlaying, "key 13, taken"},
       {PadButton::A, kBoxOpen, "close box, taken"},      {PadButton::Start, kBoxOpen, "close box, taken"},
       {PadButton::DpadUp, kBoxOpen, "key 38, taken"},    {PadButton::DpadUp, kMenuOpen, "taken"},
+      {PadButton::Pause, kPlaying, "menu mnuPause, taken"}, {PadButton::Pause, kPaused, "menu mnuPause, taken"},
+      {PadButton::Pause, kBoxOpen, "taken"},             {PadButton::Pause, kMenuOpen, "taken"},
   };
   const InputPolicy policy;
   for (const Case& c : cases)
@@ -131,6 +141,29 @@ TEST(InputPolicy, TheStickPressesOncePastHalfWayAndRestsUnderAQuarter) {
   StickState underMenu;
   EXPECT_EQ(Describe(policy.PadStickMoved(underMenu, -1.0, 0.0, kMenuOpen)), "nothing");
   EXPECT_EQ(Describe(policy.PadStickMoved(underMenu, -1.0, 0.0, kPlaying)), "nothing");
+}
+
+TEST(InputPolicy, AFingerSwipesAtTwentyFourPixelsAndTapsOtherwise) {
+  struct Case {
+    double dx;
+    double dy;
+    WindowState window;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {23.9, 0, kPlaying, "nothing"},         {24, 0, kPlaying, "key 39, taken"},
+      {-24, 10, kPlaying, "key 37, taken"},   {5, -30, kPlaying, "key 38, taken"},
+      {-30, 30, kPlaying, "key 37, taken"},   {0, 40, kPlaying, "key 40, taken"},
+      {-20, -20, kPlaying, "nothing"},        {0, 40, kMenuOpen, "taken"},
+      {0, 40, kBoxOpen, "key 40, taken"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Describe(InputPolicy::FingerMoved(c.dx, c.dy, c.window)), c.outcome) << "(" << c.dx << ", " << c.dy << ")";
+
+  EXPECT_EQ(Describe(InputPolicy::Tapped(kPlaying)), "key 13, taken") << "Enter starts a game from the title";
+  EXPECT_EQ(Describe(InputPolicy::Tapped(kPaused)), "menu mnuPause, taken") << "a tap resumes a paused game";
+  EXPECT_EQ(Describe(InputPolicy::Tapped(kBoxOpen)), "close box, taken");
+  EXPECT_EQ(Describe(InputPolicy::Tapped(kMenuOpen)), "taken");
 }
 
 TEST(InputPolicy, MenuItemsAskTheGameUnlessABoxIsOpen) {

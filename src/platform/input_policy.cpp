@@ -23,14 +23,23 @@ constexpr std::array kPadButtonKeys = {
     PadButtonKey{PadButton::Start, KeyCode::Enter},   PadButtonKey{PadButton::A, KeyCode::Enter},
 };
 
-// A pad's press of `keyCode` as the game or the box gets it.
-InputOutcome PadPress(int keyCode, const WindowState& window) {
+// A press of `keyCode` from a pad or a finger, as the game or the box gets it.
+InputOutcome Press(int keyCode, const WindowState& window) {
   InputOutcome outcome;
   outcome.taken = true;
   if (window.boxOpen && keyCode == KeyCode::Enter)
     outcome.closeBox = true;  // like Enter, the button closes the box and goes no further
   else if (!window.menuOpen)
     outcome.message = Message::Key(keyCode);
+  return outcome;
+}
+
+// File > Pause from a key, a pad's button or a tap: the game's own command, so that its check
+// mark stays true; not while a box waits or a menu has the keys.
+InputOutcome PauseCommand(const WindowState& window) {
+  InputOutcome outcome;
+  outcome.taken = true;
+  if (!window.boxOpen && !window.menuOpen) outcome.message = Message::Menu(MenuItem::mnuPause);
   return outcome;
 }
 
@@ -52,9 +61,17 @@ InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window
       return outcome;
     }
   } else if (window.menuOpen) {
-    return outcome;  // the open menu's own keys
+    // The open menu's own keys.
+    outcome.closeMenus = key.keyCode == KeyCode::Escape;
+    outcome.taken = outcome.closeMenus;
+    return outcome;
   }
   if (key.keyCode == 0 || (key.repeat && key.keyCode == swallowedKey_)) return outcome;
+  if (key.keyCode == KeyCode::P) {
+    if (!key.repeat) return PauseCommand(window);
+    outcome.taken = true;
+    return outcome;
+  }
   outcome.message = Message::Key(key.keyCode, key.shift);
   outcome.taken = std::find(kPlayingKeys.begin(), kPlayingKeys.end(), key.keyCode) != kPlayingKeys.end();
   return outcome;
@@ -65,9 +82,23 @@ void InputPolicy::KeyUp(int keyCode) {
 }
 
 InputOutcome InputPolicy::PadButtonDown(PadButton button, const WindowState& window) const {
+  if (button == PadButton::Pause) return PauseCommand(window);
   for (const PadButtonKey& mapping : kPadButtonKeys)
-    if (mapping.button == button) return PadPress(mapping.keyCode, window);
+    if (mapping.button == button) return Press(mapping.keyCode, window);
   return {};
+}
+
+InputOutcome InputPolicy::FingerMoved(double dx, double dy, const WindowState& window) {
+  if (std::max(std::abs(dx), std::abs(dy)) < kSwipeDistance) return {};
+  // The longer axis gives the way; y grows downwards, as the maze's does.
+  const int key = std::abs(dx) >= std::abs(dy) ? (dx < 0 ? KeyCode::Left : KeyCode::Right)
+                                               : (dy < 0 ? KeyCode::Up : KeyCode::Down);
+  return Press(key, window);
+}
+
+InputOutcome InputPolicy::Tapped(const WindowState& window) {
+  if (window.paused) return PauseCommand(window);
+  return Press(KeyCode::Enter, window);
 }
 
 InputOutcome InputPolicy::PadStickMoved(StickState& stick, double x, double y, const WindowState& window) const {
@@ -96,6 +127,6 @@ InputOutcome InputPolicy::MenuChosen(MenuItem item, const WindowState& window) {
   return outcome;
 }
 
-InputOutcome InputPolicy::LookedAway() { return {Message::FocusLost(), false, false, false}; }
+InputOutcome InputPolicy::LookedAway() { return {.message = Message::FocusLost()}; }
 
-InputOutcome InputPolicy::CloseRequested() { return {Message::CloseRequest(), false, false, false}; }
+InputOutcome InputPolicy::CloseRequested() { return {.message = Message::CloseRequest()}; }

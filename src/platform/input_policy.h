@@ -14,12 +14,14 @@
 struct WindowState {
   bool boxOpen = false;   // a message box waits for its OK
   bool menuOpen = false;  // a menu of the bar is open and has the keys
+  bool paused = false;    // a game in play stands paused (the window says so over it)
 };
 
 // What the platform does with an input.
 struct InputOutcome {
   std::optional<Message> message;  // for the game's queue
   bool closeBox = false;           // the message box closes, as by its OK
+  bool closeMenus = false;         // the open menus close, as by a click beside them
   bool toggleFullScreen = false;   // the window enters or leaves full screen
   bool taken = false;              // the game or the window used the key: nothing else may act on it
 };
@@ -33,8 +35,9 @@ struct KeyPress {
   int shift = 0;       // Windows' shift-state bits: 1 Shift, 2 Ctrl, 4 Alt
 };
 
-// A game controller's buttons that mean something to the game, whatever the pad calls them.
-enum class PadButton { DpadLeft, DpadRight, DpadUp, DpadDown, Start, A };
+// A pad's buttons that mean something to the game, whatever the pad calls them: a game
+// controller's, and the direction pad a touch screen shows.
+enum class PadButton { DpadLeft, DpadRight, DpadUp, DpadDown, Start, A, Pause };
 
 // A pad's left stick, as the policy last saw it: it counts as an arrow key once pushed past
 // half way, and rests again under a quarter, so a stick wobbling about one mark sends nothing new.
@@ -44,14 +47,24 @@ struct StickState {
 
 class InputPolicy {
  public:
+  // The shortest finger's move that is a swipe, in the window's logical pixels (CSS pixels).
+  static constexpr double kSwipeDistance = 24;
+
   // A key pressed: F11 and Alt+Enter toggle full screen wherever the player is; an open message
   // box takes Enter and Escape (and their repeats, until released); an open menu takes every
-  // other key; the game gets the rest.
+  // other key, and Escape closes it; P is File > Pause; the game gets the rest.
   InputOutcome KeyDown(const KeyPress& key, const WindowState& window);
   // A key released: a key that closed a box may repeat no more.
   void KeyUp(int keyCode);
-  // A pad's button pressed: its arrow or Enter, as a key press; A and Start close a box.
+  // A pad's button pressed: its arrow or Enter, as a key press, or File > Pause; A and Start
+  // close a box.
   InputOutcome PadButtonDown(PadButton button, const WindowState& window) const;
+  // A finger on the game area has moved (dx, dy) since it touched down or since its last swipe:
+  // at kSwipeDistance or more it is a swipe, the arrow key of its longer axis. Nothing before.
+  static InputOutcome FingerMoved(double dx, double dy, const WindowState& window);
+  // A finger lifted from the game area without a swipe: a tap is Enter (it starts a game from
+  // the title), and resumes a paused game.
+  static InputOutcome Tapped(const WindowState& window);
   // A pad's stick at (x, y), each from -1 (left, up) to 1 (right, down): a push past half way is
   // one press of its arrow key; holding it there sends no more.
   InputOutcome PadStickMoved(StickState& stick, double x, double y, const WindowState& window) const;

@@ -13,6 +13,7 @@ inline constexpr int Left = 37;
 inline constexpr int Up = 38;
 inline constexpr int Right = 39;
 inline constexpr int Down = 40;
+inline constexpr int P = 80;
 inline constexpr int F11 = 122;
 }  // namespace KeyCode
 

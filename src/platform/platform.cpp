@@ -17,6 +17,11 @@ std::optional<Message> Platform::NextMessage() {
   return message;
 }
 
+bool Platform::CloseQueued() const {
+  return std::any_of(queue_.begin(), queue_.end(),
+                     [](const Message& message) { return message.kind == Message::Kind::Close; });
+}
+
 void Platform::SetMenuChecked(MenuItem item, bool checked) { checked_[static_cast<std::size_t>(item)] = checked; }
 
 void Platform::SetGameAreaSize(int widthPixels, int heightPixels) {

@@ -1,8 +1,9 @@
 // What the game asks of its platform. The game's code calls only this class (and the surface
 // functions of surface.h); the SDL window, the headless test platform and the browser implement
 // it. In the browser a call that waits gives the page back while it waits (Asyncify suspends the
-// game's stack), so the page's own events run in between: Sleep, WaitForMessages, MsgBox, and
-// sndPlaySoundA when it first loads a sound or wakes the audio. Those calls alone may suspend.
+// game's stack), so the page's own events run in between: Sleep, WaitForMessages, MsgBox,
+// NextMessage while a menu is open, and sndPlaySoundA when it first loads a sound or wakes the
+// audio. Those calls alone may suspend.
 #pragma once
 
 #include <array>
@@ -24,6 +25,9 @@ class GlyphFont;
 
 // The application's title: the window's caption, and the title of a message box that names none.
 inline constexpr std::string_view kApplicationTitle = "Gobbler";
+
+// What the window says over a paused game.
+inline constexpr std::string_view kPausedNotice = "Paused: press P or tap to resume";
 
 // A window's frame, caption and menu bar as the game allows for them, in pixels: the game sizes
 // its window this much larger than its game area, and a platform takes it off again.
@@ -64,13 +68,19 @@ class Platform {
   virtual void sndPlaySoundA(const std::string& name, std::uint32_t flags) = 0;
 
   // --- The window ---
-  // The next queued message, oldest first; nullopt when none is waiting.
+  // The next queued message, oldest first; nullopt when none is waiting. While a menu of the bar
+  // is open it first waits for the menu to close, as a desktop window's own menu loop holds its
+  // program: the window stays painted and the menus live, and the command chosen is served then.
   virtual std::optional<Message> NextMessage();
   virtual void SetMenuChecked(MenuItem item, bool checked);
   bool MenuChecked(MenuItem item) const { return checked_[static_cast<std::size_t>(item)]; }
   // A modal box with an OK button; returns when the player has closed it. The key or click
   // that closes it never reaches the game.
   virtual void MsgBox(const std::string& text, const std::string& title) = 0;
+  // Whether a game in play stands paused, told by the game once a frame: the window says so over
+  // the game area, never in it.
+  virtual void ShowPaused(bool paused) { paused_ = paused; }
+  bool ShowsPaused() const { return paused_; }
   // Twips (1/1440 inch) per screen pixel.
   virtual int TwipsPerPixelX() const = 0;
   virtual int TwipsPerPixelY() const = 0;
@@ -120,6 +130,8 @@ class Platform {
   // Input arrives here in arrival order; NextMessage hands it out.
   void Queue(const Message& message) { queue_.push_back(message); }
   std::size_t QueuedMessages() const { return queue_.size(); }
+  // True when the player asked to close the window and the game has not been told yet.
+  bool CloseQueued() const;
   // Queues what the policy made of an input for the game; the platform carries out the rest of
   // the outcome (the box, full screen).
   void Queue(const InputOutcome& outcome) {
@@ -133,6 +145,7 @@ class Platform {
   std::deque<Message> queue_;
   std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
   const Surface* gameArea_ = nullptr;
+  bool paused_ = false;
   int gameAreaWidth_ = 210;  // the game area as the window opens, before start-up sizes it
   int gameAreaHeight_ = 190;
 };

@@ -36,6 +36,7 @@ void frmGobbler::Game_Loop() {
 
 void frmGobbler::Game_Frame() {
   DoEvents();
+  platform_.ShowPaused(bInPlay == True && bPaused == True);
   if (bInPlay == True)
     Play_Frame();
   else

@@ -105,7 +105,9 @@ find_ink() {
   echo "$out" | sed -n 's/^\([0-9.e+]*\) .*@ \([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -n1
 }
 
-# Waits until the words' ink appears in the window strip of rows $1..$2; sets found_x_WORD.
+# Waits until the words' ink appears in the window strip of rows $1..$2; sets found_x_WORD. The
+# words' ink is menu_probe's pictures in $words_dir (by default the work folder).
+words_dir=""
 wait_for_words() {
   local top=$1 bottom=$2
   shift 2
@@ -115,7 +117,7 @@ wait_for_words() {
     "$convert" "$work/window.png" -crop "x$((bottom - top))+0+${top}" +repage "$work/strip.png"
     missing=""
     for word in "$@"; do
-      result=$(find_ink "$work/strip.png" "$work/$word.pbm")
+      result=$(find_ink "$work/strip.png" "${words_dir:-$work}/$word.pbm")
       read -r errors x y <<<"$result"
       if [ "${errors:-1}" = "0" ]; then
         eval "found_x_$word=$x"

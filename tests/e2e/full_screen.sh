@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real game under Xvfb at 1920x1080 with a window manager (openbox): F11 fills the screen,
-# and the title shows at the largest whole multiple of the game area that fits under the menu
-# bar, centred on black, nearest pixel; the menus still open there. F11 again gives back the
-# window of the screen size in use, and File > Quit ends the game with exit code 0.
+# the menu bar grows with the display, and the title shows at the largest whole multiple of the
+# game area that fits under it, centred on black, nearest pixel; the menus open there, at their
+# size. F11 again gives back the window of the screen size in use, with the menus as they were,
+# and File > Quit ends the game with exit code 0.
 #   full_screen.sh PROGRAM_DIR HELPER_DIR
 source "$(dirname "$0")/common.sh"
 command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps installs it)"
@@ -11,6 +12,11 @@ command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps 
   fail "cannot read the title picture from $program_dir/gb.bmp"
 "$helper_dir/title_reference" "$work/title.ppm" 210 190 "$work/title-210.ppm" || fail "title_reference failed"
 eval "$("$helper_dir/menu_probe" "$work" Quit)" || fail "menu_probe failed"
+# The same in full screen: FS_BAR_HEIGHT, FS_FILE_X, ... and the words' ink in $work/fs.
+mkdir "$work/fs"
+eval "$("$helper_dir/menu_probe" --full-screen-height 1080 "$work/fs" Quit | sed 's/^/FS_/')" ||
+  fail "menu_probe --full-screen-height failed"
+[ "$FS_MENU_SCALE" -gt 1 ] || fail "the menus do not grow on a 1080-line display (scale $FS_MENU_SCALE)"
 
 start_display 1920x1080
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -40,11 +46,12 @@ client_is() {
   [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && { [ $# -lt 4 ] || { [ "$X" -eq "$3" ] && [ "$Y" -eq "$4" ]; }; }
 }
 
-# Whether the screen shows the title at 210x190 times $1, centred under the bar, black around.
+# Whether the screen shows the title at 210x190 times $1, centred under the bar of height $2,
+# black around.
 shows_title_at() {
-  local scale=$1 width=$((210 * $1)) height=$((190 * $1)) left top n
+  local scale=$1 bar=$2 width=$((210 * $1)) height=$((190 * $1)) left top n
   left=$(((1920 - width) / 2))
-  top=$((BAR_HEIGHT + (1080 - BAR_HEIGHT - height) / 2))
+  top=$((bar + (1080 - bar - height) / 2))
   import -window root "$work/screen.png"
   "$convert" "$work/screen.png" -crop "${width}x${height}+${left}+${top}" +repage "$work/area.png"
   "$convert" "$work/title-210.ppm" -scale "$((scale * 100))%" "$work/expected.png"
@@ -53,8 +60,8 @@ shows_title_at() {
     why="the game area at ${left},${top} differs from the title at ${scale}x in ${n%% *} pixels"
     return 1
   fi
-  for band in "${left}x$((1080 - BAR_HEIGHT))+0+${BAR_HEIGHT}" "${left}x$((1080 - BAR_HEIGHT))+$((left + width))+${BAR_HEIGHT}" \
-              "${width}x$((top - BAR_HEIGHT))+${left}+${BAR_HEIGHT}"; do
+  for band in "${left}x$((1080 - bar))+0+${bar}" "${left}x$((1080 - bar))+$((left + width))+${bar}" \
+              "${width}x$((top - bar))+${left}+${bar}"; do
     "$convert" "$work/screen.png" -crop "$band" +repage "$work/band.png"
     [ "$("$convert" "$work/band.png" -format '%[max]' info:)" = 0 ] || { why="the screen around the game area ($band) is not black"; return 1; }
   done
@@ -66,12 +73,13 @@ poll client_is "$windowed_width" "$((BAR_HEIGHT + 190))" || fail "the 1:1 window
 xdotool key --window "$window" F11
 poll client_is 1920 1080 0 0 || fail "after F11 the window does not cover the screen: $why"
 # 1920 / 210 = 9 across, but only (1080 - bar) / 190 = 5 down.
-poll shows_title_at 5 || { cp "$work/screen.png" "${TMPDIR:-/tmp}/gobbler-e2e-full-screen.png"; fail "in full screen $why (screen kept: ${TMPDIR:-/tmp}/gobbler-e2e-full-screen.png)"; }
+poll shows_title_at 5 "$FS_BAR_HEIGHT" || { cp "$work/screen.png" "${TMPDIR:-/tmp}/gobbler-e2e-full-screen.png"; fail "in full screen $why (screen kept: ${TMPDIR:-/tmp}/gobbler-e2e-full-screen.png)"; }
 
-# The menus work in full screen: File opens with its Quit, and closes again.
-xdotool mousemove --window "$window" "$FILE_X" "$FILE_Y" click 1
-wait_for_words "$BAR_HEIGHT" "$((QUIT_Y + 10))" Quit
-xdotool mousemove --window "$window" "$FILE_X" "$FILE_Y" click 1
+# The menus work in full screen: File opens with its Quit, at their full-screen size, and closes
+# again.
+xdotool mousemove --window "$window" "$FS_FILE_X" "$FS_FILE_Y" click 1
+words_dir="$work/fs" wait_for_words "$FS_BAR_HEIGHT" "$((FS_QUIT_Y + 10 * FS_MENU_SCALE))" Quit
+xdotool mousemove --window "$window" "$FS_FILE_X" "$FS_FILE_Y" click 1
 park_pointer
 
 xdotool key --window "$window" F11

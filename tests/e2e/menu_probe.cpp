@@ -1,9 +1,11 @@
 // Helper of the end-to-end tests, run under SDL's dummy video driver:
-//   menu_probe OUTDIR WORD...
+//   menu_probe [--full-screen-height HEIGHT] OUTDIR WORD...
 // prints where the menus are (shell assignments: BAR_HEIGHT, BAR_WIDTH, FILE_X, FILE_Y, QUIT_X,
-// QUIT_Y)
+// QUIT_Y, MENU_SCALE)
 // and writes OUTDIR/WORD.pbm, each word drawn in ImGui's font as dark text on a light ground,
-// one bit per pixel, so a screenshot of the real window can be searched for the words.
+// one bit per pixel, so a screenshot of the real window can be searched for the words. With
+// --full-screen-height, all as in full screen on a display that many pixels high, where the
+// menus grow.
 //   menu_probe --screen-size WIDTH HEIGHT CHECKED OUTDIR
 // lays the window out around a WIDTH by HEIGHT game area, with the check mark of the Screen
 // Size menu on the item CHECKED (mnuTimesHalf, ...), opens Settings > Screen Size as a player
@@ -58,36 +60,37 @@ void PushLeave(SDL_Window* window) {
   SDL_PushEvent(&event);
 }
 
-// Lets the platform take the pushed events and draw until the menus have settled.
+// Lets the platform take the pushed events and draw until the menus have settled (as the wait
+// between frames does: the game's message step would hold while a menu is open).
 void Settle(SdlPlatform& platform) {
-  platform.NextMessage();
-  for (int i = 0; i < 3; ++i) platform.Paint();
+  for (int i = 0; i < 4; ++i) platform.WaitForMessages(0, 1);
 }
 
-bool PrintMenuPositions() {
+bool PrintMenuPositions(int scale) {
   SdlPlatform platform;
-  platform.Paint();
+  platform.ScaleMenus(scale);
+  Settle(platform);
   const std::optional<SDL_Rect> file = platform.MenuEntryRect("File");
   if (!file) return false;
   PushClick(platform.Window(), Centre(*file));
-  platform.NextMessage();
-  for (int i = 0; i < 3; ++i) platform.Paint();
+  Settle(platform);
   const std::optional<SDL_Rect> quit = platform.MenuEntryRect("mnuQuit");
   if (!quit) return false;
   std::cout << "BAR_HEIGHT=" << platform.MenuBarHeight() << "\nBAR_WIDTH=" << platform.MenuBarWidth() << "\nFILE_X=" << Centre(*file).x
             << "\nFILE_Y=" << Centre(*file).y << "\nQUIT_X=" << Centre(*quit).x << "\nQUIT_Y=" << Centre(*quit).y
-            << "\n";
+            << "\nMENU_SCALE=" << scale << "\n";
   return true;
 }
 
 // Draws each word alone in ImGui's default font and writes its ink as a PBM file.
-bool WriteWords(const std::string& folder, int count, char** words) {
+bool WriteWords(const std::string& folder, int count, char** words, int scale) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-  SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 200, 40, 0);
+  SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 200 * scale, 40 * scale, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
   if (renderer == nullptr) return false;
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;
+  ImGui::GetIO().FontGlobalScale = static_cast<float>(scale);
   ImGui::StyleColorsLight();
   ImGui::GetStyle().Colors[ImGuiCol_WindowBg] = ImVec4(1, 1, 1, 1);
   ImGui_ImplSDL2_InitForSDLRenderer(window);
@@ -100,7 +103,7 @@ bool WriteWords(const std::string& folder, int count, char** words) {
       ImGui_ImplSDL2_NewFrame();
       ImGui::NewFrame();
       ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(200, 40));
+      ImGui::SetNextWindowSize(ImVec2(200.0f * scale, 40.0f * scale));
       ImGui::Begin("word", nullptr, ImGuiWindowFlags_NoDecoration);
       ImGui::TextUnformatted(words[w]);
       min = ImGui::GetItemRectMin();
@@ -284,7 +287,7 @@ int PrintScreenSizeMenu(int width, int height, const std::string& checked, const
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: menu_probe OUTDIR WORD...\n"
+    std::cerr << "usage: menu_probe [--full-screen-height HEIGHT] OUTDIR WORD...\n"
                  "       menu_probe --screen-size WIDTH HEIGHT CHECKED OUTDIR\n";
     return 2;
   }
@@ -301,15 +304,25 @@ int main(int argc, char** argv) {
       return ended.exitCode;
     }
   }
+  int scale = 1;
+  if (std::string(argv[1]) == "--full-screen-height") {
+    if (argc < 4) {
+      std::cerr << "usage: menu_probe --full-screen-height HEIGHT OUTDIR WORD...\n";
+      return 2;
+    }
+    scale = SdlPlatform::MenuScaleFor(std::atoi(argv[2]));
+    argv += 2;
+    argc -= 2;
+  }
   try {
-    if (!PrintMenuPositions()) {
+    if (!PrintMenuPositions(scale)) {
       std::cerr << "menu_probe: the menus were not drawn\n";
       return 1;
     }
   } catch (const ProgramEnded& ended) {
     return ended.exitCode;
   }
-  if (!WriteWords(argv[1], argc - 2, argv + 2)) {
+  if (!WriteWords(argv[1], argc - 2, argv + 2, scale)) {
     std::cerr << "menu_probe: cannot draw the words: " << SDL_GetError() << "\n";
     return 1;
   }

@@ -17,6 +17,7 @@ constexpr PadButtonName kPadButtons[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
     {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
     {SDL_CONTROLLER_BUTTON_START, PadButton::Start},        {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Pause},
 };
 
 // SDL's axis units: -32768 to 32767.
@@ -104,7 +105,17 @@ int ShiftState(Uint16 modifiers) {
 
 std::optional<Message> SdlPlatform::NextMessage() {
   PumpEvents();
+  HoldWhileMenuOpen();
   return Platform::NextMessage();
+}
+
+void SdlPlatform::HoldWhileMenuOpen() {
+  // A close request ends the wait: the window closes with its menu.
+  while (MenuOpen() && !CloseQueued()) {
+    Paint();
+    cues_.Rest(SDL_GetTicks64());
+    WaitAndPump(kUiFrameMs);
+  }
 }
 
 bool SdlPlatform::PumpEvents() {
@@ -190,10 +201,14 @@ void SdlPlatform::Carry(const InputOutcome& outcome) {
     box_.closeRequested = true;
     framesWanted_ = std::max(framesWanted_, 2);
   }
+  if (outcome.closeMenus) {
+    closeMenusAsked_ = true;
+    framesWanted_ = std::max(framesWanted_, 2);
+  }
   if (outcome.toggleFullScreen) ToggleFullScreen();
 }
 
-WindowState SdlPlatform::WhatIsOpen() const { return {box_.open, MenuOpen()}; }
+WindowState SdlPlatform::WhatIsOpen() const { return {box_.open, MenuOpen(), ShowsPaused()}; }
 
 void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent& button) {
   for (const PadButtonName& mapping : kPadButtons)

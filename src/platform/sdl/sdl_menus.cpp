@@ -28,6 +28,7 @@ const char* SdlPlatform::StartMenus() {
   style.AntiAliasedLines = false;
   style.AntiAliasedLinesUseTex = false;
   style.AntiAliasedFill = false;
+  baseStyle_ = style;
   if (!ImGui_ImplSDL2_InitForSDLRenderer(window_)) {
     ImGui::DestroyContext();
     return "cannot start the menus";
@@ -47,6 +48,17 @@ void SdlPlatform::StopMenus() {
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
   imguiReady_ = false;
+}
+
+void SdlPlatform::ScaleMenus(int scale) {
+  if (!imguiReady_ || scale == menuScale_) return;
+  menuScale_ = scale;
+  // Whole multiples of the font's pixels, drawn nearest pixel (the renderer's scale quality):
+  // the letters stay crisp.
+  ImGui::GetStyle() = baseStyle_;
+  ImGui::GetStyle().ScaleAllSizes(static_cast<float>(scale));
+  ImGui::GetIO().FontGlobalScale = static_cast<float>(scale);
+  framesWanted_ = std::max(framesWanted_, 2);
 }
 
 void SdlPlatform::SetMenuChecked(MenuItem item, bool checked) {
@@ -70,8 +82,35 @@ void SdlPlatform::RunUiFrame() {
 
   ImGui::NewFrame();
   DrawMenuBar();
+  DrawPauseNotice();
   DrawMessageBox();
   ImGui::Render();
+}
+
+void SdlPlatform::ShowPaused(bool paused) {
+  // A window that sizes itself to its text shows from its second frame on.
+  if (paused != ShowsPaused()) framesWanted_ = std::max(framesWanted_, 2);
+  Platform::ShowPaused(paused);
+}
+
+void SdlPlatform::DrawPauseNotice() {
+  if (!ShowsPaused()) return;
+  const SDL_Rect place = GameAreaPlace();
+  if (place.w <= 0 || place.h <= 0) return;
+  // Over the middle of the game area, as wide as it allows: at 1:2 it is only 105 pixels wide.
+  const float width = static_cast<float>(place.w);
+  ImGui::SetNextWindowPos(ImVec2(place.x + width * 0.5f, place.y + place.h * 0.5f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(width, static_cast<float>(place.h)));
+  constexpr ImGuiWindowFlags kNotice = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
+  if (ImGui::Begin("###paused", nullptr, kNotice)) {
+    ImGui::PushTextWrapPos(width - 2.0f * ImGui::GetStyle().WindowPadding.x);
+    ImGui::TextUnformatted(kPausedNotice.data(), kPausedNotice.data() + kPausedNotice.size());
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::End();
 }
 
 SdlPlatform::EntryRect SdlPlatform::ItemRect() const {
@@ -101,6 +140,8 @@ void SdlPlatform::DrawMenuBar() {
         } else if (ImGui::BeginMenu(caption)) {
           // An open menu's header is not the last item any more; it has not moved either.
           entryRects_[i].frame = uiFrame_;
+          // Closing the bar's menu closes its submenus with it.
+          if (closeMenusAsked_ && entry.kind == MenuEntry::Kind::Menu) ImGui::CloseCurrentPopup();
         } else {
           entryRects_[i] = ItemRect();
           closedDepth = 1;
@@ -125,6 +166,7 @@ void SdlPlatform::DrawMenuBar() {
         break;
     }
   }
+  closeMenusAsked_ = false;
   menuBarWidth_ = static_cast<int>(std::ceil(ImGui::GetCursorPosX()));
   menuBarHeight_ = static_cast<int>(std::ceil(ImGui::GetWindowHeight()));
   ImGui::EndMainMenuBar();

@@ -191,9 +191,19 @@ void SdlPlatform::ToggleFullScreen() {
     fullScreen_ = !fullScreen_;
     return;
   }
+  SDL_Rect display{};
+  const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (!fullScreen_ || SDL_GetDisplayBounds(index, &display) != 0) display.h = 0;
+  ScaleMenus(MenuScaleFor(display.h));
   if (!fullScreen_) SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
   framesWanted_ = std::max(framesWanted_, 2);  // the next wait paints the new picture
   shown_.stale = true;
+}
+
+int SdlPlatform::MenuScaleFor(int displayHeight) {
+  // As tall on the display as the bar is on a 720-line one: readable at arm's length.
+  constexpr int kReferenceHeight = 720;
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(displayHeight) / kReferenceHeight)));
 }
 
 SDL_Rect SdlPlatform::GameAreaPlace() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,7 @@ class SdlPlatform : public Platform {
   void sndPlaySoundA(const std::string& name, std::uint32_t flags) override;
   std::optional<Message> NextMessage() override;
   void SetMenuChecked(MenuItem item, bool checked) override;
+  void ShowPaused(bool paused) override;
   void MsgBox(const std::string& text, const std::string& title) override;
   int TwipsPerPixelX() const override { return twipsPerPixelX_; }
   int TwipsPerPixelY() const override { return twipsPerPixelY_; }
@@ -54,8 +56,13 @@ class SdlPlatform : public Platform {
   // The message box's OK button as the latest paint drew it; nullopt when no box is shown.
   std::optional<SDL_Rect> MessageBoxButtonRect() const;
   // F11 and Alt+Enter: the window fills the screen at the desktop's resolution, or leaves it for
-  // the window of the current screen size.
+  // the window of the current screen size. In full screen the menus and the message box grow
+  // with the display (MenuScaleFor); the window keeps the sizes the game sets.
   void ToggleFullScreen();
+  // The whole multiple the menus are drawn at on a display that many pixels high (1 for none).
+  static int MenuScaleFor(int displayHeight);
+  // Draws the menu bar, its menus and the message box at that whole multiple.
+  void ScaleMenus(int scale);
   bool FullScreen() const { return fullScreen_; }
   // Where the game area is shown in the window, in window pixels: under the menu bar at its own
   // size, or in full screen at the largest whole multiple that fits, centred.
@@ -109,6 +116,9 @@ class SdlPlatform : public Platform {
   // On plugging in and pulling out.
   void OpenPad(int deviceIndex);
   void ClosePad(SDL_JoystickID id);
+  // While a menu of the bar is open: paints, keeps the menus live and queues what the player
+  // does, until the menu closes.
+  void HoldWhileMenuOpen();
   // Blocks until an event arrives or timeoutMs passes; handles what arrived. True when woken
   // by an event.
   bool WaitAndPump(int timeoutMs);
@@ -124,6 +134,8 @@ class SdlPlatform : public Platform {
   void RunUiFrame();
   void DrawMenuBar();
   void DrawMessageBox();
+  // "Paused: ..." over the game area while a game stands paused.
+  void DrawPauseNotice();
   // Paint's one path; with `capture`, also reads back what the window shows.
   void Show(Surface* capture);
   // Draws the window's picture (the game area as last seen, the menus) without presenting it.
@@ -141,6 +153,8 @@ class SdlPlatform : public Platform {
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   bool imguiReady_ = false;
+  ImGuiStyle baseStyle_;  // the menus' look at 1:1
+  int menuScale_ = 1;
 
   std::array<EntryRect, kMenuBar.size()> entryRects_{};
   EntryRect okButtonRect_{};
@@ -148,6 +162,7 @@ class SdlPlatform : public Platform {
   int framesWanted_ = 0;  // ImGui frames still to run before the picture settles
   MouseState mouse_;
   bool mouseFramePending_ = false;  // a button change that ImGui has not seen yet
+  bool closeMenusAsked_ = false;    // Escape: the next UI frame closes the open menus
   MessageBoxState box_;
   std::map<SDL_JoystickID, Pad> pads_;  // by instance id
 

@@ -20,6 +20,7 @@ EM_JS(void, page_present, (const std::uint32_t* pixels, int width, int height), 
   GobblerPage.present(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height);
 });
 EM_JS(void, page_close_box, (), { GobblerPage.closeBox(); });
+EM_JS(void, page_close_menus, (), { GobblerPage.closeMenus(); });
 EM_JS(void, page_toggle_full_screen, (), { GobblerPage.toggleFullScreen(); });
 EM_JS(int, page_menu_open, (), { return GobblerPage.menuOpen() ? 1 : 0; });
 EM_ASYNC_JS(void, page_message_box, (const char* text, const char* title), {
@@ -49,6 +50,7 @@ struct PadButtonIndex {
 constexpr PadButtonIndex kStandardPadButtons[] = {
     {14, PadButton::DpadLeft}, {15, PadButton::DpadRight}, {12, PadButton::DpadUp},
     {13, PadButton::DpadDown}, {9, PadButton::Start},      {0, PadButton::A},
+    {8, PadButton::Pause},
 };
 
 // The menu table as the page reads it: one entry a line, "kind|name|caption|item number" (-1
@@ -180,11 +182,12 @@ void WebPlatform::Sound::Rest() { page_rest_sound(); }
 
 // --- Input ---
 
-WindowState WebPlatform::WhatIsOpen() const { return {boxOpen_, page_menu_open() != 0}; }
+WindowState WebPlatform::WhatIsOpen() const { return {boxOpen_, page_menu_open() != 0, ShowsPaused()}; }
 
 void WebPlatform::Carry(const InputOutcome& outcome) {
   Queue(outcome);
   if (outcome.closeBox) page_close_box();
+  if (outcome.closeMenus) page_close_menus();
   if (outcome.toggleFullScreen) page_toggle_full_screen();
 }
 

@@ -322,7 +322,6 @@ const GobblerPage = (() => {
 
   window.addEventListener('keydown', (event) => {
     if (test) return;
-    if (openTop && event.key === 'Escape') closeMenus();
     if (game('key_down', event.keyCode, event.repeat, event.altKey, shiftState(event))) event.preventDefault();
   }, true);
   window.addEventListener('keyup', (event) => game('key_up', event.keyCode), true);
@@ -469,7 +468,7 @@ const GobblerPage = (() => {
   window.gobblerCueLog = cueLog;
 
   return {
-    problem, loadData, fetchToFile, instantiateWasm, present, buildMenus, setChecked, messageBox, closeBox,
+    problem, loadData, fetchToFile, instantiateWasm, present, buildMenus, setChecked, closeMenus, messageBox, closeBox,
     toggleFullScreen, menuOpen: () => openTop !== null, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
     startAlert, silence, playing: () => source !== null, sampleRate: () => (audio ? audio.sampleRate : 44100),
     wakeSound, restSound, param: (name) => params.get(name), testStarted, recordCue, beforeTestFrame, testDone,
