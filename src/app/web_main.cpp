@@ -36,7 +36,7 @@ int main() {
     RunTestMode();
     return 0;
   }
-  WebPlatform::ShowMenuBar();
+  WebPlatform::BuildWindow();
   ShowTitleBehindGesture();
   page_wait_for_gesture();
   for (;;) page_wait_for_restart(RunForm<WebPlatform>());

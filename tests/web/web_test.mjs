@@ -25,6 +25,9 @@ if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
 }
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbler-web-'));
+// Screenshots of the page on each screen, kept beside the site for a person to look at.
+const shots = path.join(siteDir, '..', 'screenshots');
+fs.mkdirSync(shots, { recursive: true });
 const WAIT = { timeout: 15000 };
 
 // --- The server: the site under /NAME/, with files replaced or taken away per variant ---
@@ -36,7 +39,8 @@ const variants = {
   'no-list': { 'files.txt': null },
   'no-sheet': { 'gb.bmp': null },
 };
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.png': 'image/png' };
 
 // Inside every variant, input/ holds the input scripts (input/replays/ the kept replays') and
 // scratch/ what a test wrote.
@@ -97,8 +101,11 @@ function runSim({ variant, seed, frames, input, pngFrames = [frames - 1], name }
   return { trace: fs.readFileSync(trace, 'utf8'), pngUrl: pngUrlOf(pngFrames[0]), pngUrlOf };
 }
 
-async function newPage() {
-  const page = await browser.newPage();
+// A page in a browser context of its own (a phone's, say), closed with the page.
+async function newPage(contextOptions = {}) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  page.on('close', () => context.close());
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
   return page;
@@ -410,6 +417,211 @@ describe('page', () => {
     });
     assert.deepEqual(decoded.map(({ name }) => name).sort(), [...new Set(cueFiles)].sort());
     for (const { name, seconds } of decoded) assert.ok(seconds > 0.05 && seconds < 10, `${name}: ${seconds} s`);
+    await page.close();
+  });
+});
+
+// The screens the page is tested on: phones upright and on their side, a tablet, two desktops.
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const screens = {
+  phone,
+  'phone on its side': { ...phone, viewport: { width: 844, height: 390 } },
+  tablet: { viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+  laptop: { viewport: { width: 1280, height: 800 } },
+  desktop: { viewport: { width: 1920, height: 1080 } },
+};
+
+// The canvas as shown: its CSS box, the stage's, the device pixel ratio and its backing store.
+const shown = (page) => page.evaluate(() => {
+  const box = (id) => document.getElementById(id).getBoundingClientRect();
+  const game = document.getElementById('game');
+  return { canvas: box('game'), stage: box('stage'), ratio: devicePixelRatio, width: game.width, height: game.height,
+           rendering: getComputedStyle(game).imageRendering };
+});
+
+// The canvas shows its pixels at the largest whole multiple, in device pixels, that fits the
+// stage, centred, on whole device pixels. Boxes are measured in 1/64 CSS pixel.
+function assertWholeMultiple({ canvas, stage, ratio, width, height, rendering }, what) {
+  const near = (a, b) => Math.abs(a - b) <= ratio / 64;
+  const scale = Math.round(canvas.width * ratio / width);
+  assert.ok(scale >= 1, what);
+  assert.ok(near(canvas.width * ratio, scale * width), `${what}: ${canvas.width} CSS px wide is no whole multiple`);
+  assert.ok(near(canvas.height * ratio, scale * height), `${what}: the height is not the same multiple`);
+  const fits = (s) => s * width <= stage.width * ratio + 0.1 && s * height <= stage.height * ratio + 0.1;
+  assert.ok(fits(scale) && !fits(scale + 1), `${what}: ${scale}x is not the largest multiple that fits`);
+  for (const edge of [canvas.left, canvas.top])
+    assert.ok(near(edge * ratio, Math.round(edge * ratio)), `${what}: ${edge} is not on whole device pixels`);
+  assert.ok(Math.abs(canvas.left + canvas.width / 2 - (stage.left + stage.width / 2)) <= 1, `${what}: not centred across`);
+  assert.ok(Math.abs(canvas.top + canvas.height / 2 - (stage.top + stage.height / 2)) <= 1, `${what}: not centred down`);
+  assert.equal(rendering, 'pixelated', what);
+  return scale;
+}
+
+// A run through the browser's own platform, held before each frame of `moves` while the move is
+// made as a player makes it: `act(page, move)` for each. The trace of every frame.
+async function playThroughPage(page, moves, act, frames = 40) {
+  await page.addInitScript((holds) => { window.gobblerHoldAt = (frame) => holds.includes(frame); },
+                           moves.map((move) => move.frame));
+  await page.goto(`${base}/site/index.html?test=1&platform=web&seed=5&frames=${frames}&trace=1`);
+  for (const move of moves) {
+    await page.waitForFunction((frame) => window.gobblerFrame === frame && window.gobblerRelease, move.frame, WAIT);
+    await act(page, move);
+    await page.evaluate(() => {
+      const release = window.gobblerRelease;
+      window.gobblerRelease = null;
+      release();
+    });
+  }
+  await page.waitForFunction(() => document.title.startsWith('Gobbler: ') || window.gobblerProblem, null, WAIT);
+  assert.equal(await page.evaluate(() => window.gobblerProblem), undefined);
+  return page.evaluate(() => window.gobblerTrace);
+}
+
+// A finger drawn across the game area from its middle, as the touch screen reports it.
+async function swipe(page, dx, dy) {
+  const { canvas } = await shown(page);
+  const x = canvas.left + canvas.width / 2;
+  const y = canvas.top + canvas.height / 2;
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  await touch('touchStart', [{ x, y }]);
+  for (let step = 1; step <= 4; ++step) await touch('touchMove', [{ x: x + dx * step / 4, y: y + dy * step / 4 }]);
+  await touch('touchEnd', []);
+  await cdp.detach();
+}
+
+async function tapGame(page) {
+  const { canvas } = await shown(page);
+  await page.touchscreen.tap(canvas.left + canvas.width / 2, canvas.top + canvas.height / 2);
+}
+
+async function tapPad(page, name) {
+  const button = await page.locator(`#pad button[aria-label="${name}"]`).boundingBox();
+  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
+}
+
+describe('screens', () => {
+  test('the game fills each screen at its largest whole multiple, recomputed as the screen turns and zooms', async () => {
+    for (const [name, options] of Object.entries(screens)) {
+      const page = await newPage(options);
+      await startPlaying(page, 'site');
+      await page.waitForFunction(() => document.getElementById('game').dataset.scale, null, WAIT);
+      const scale = assertWholeMultiple(await shown(page), name);
+      await page.screenshot({ path: path.join(shots, `${name.replaceAll(' ', '-')}.png`) });
+      // The examples a player can check: 5x on a 1920x1080 page; 5 device pixels a game pixel,
+      // 350 CSS pixels wide, on a 390x844 phone at 3 device pixels a CSS pixel.
+      if (name === 'desktop') assert.deepEqual([scale, (await shown(page)).canvas.width], [5, 1050]);
+      if (name === 'phone') assert.deepEqual([scale, (await shown(page)).canvas.width], [5, 350]);
+      // The touch pad and the words for fingers show on touch screens only.
+      const touch = Boolean(options.hasTouch);
+      assert.equal(await page.isVisible('#pad'), touch, `${name}: the pad`);
+      assert.equal(await page.isVisible('#help .touch-words'), touch, `${name}: the words for fingers`);
+      assert.equal(await page.isVisible('#help .key-words'), !touch, `${name}: the words for keys`);
+      await page.close();
+    }
+
+    // Turned on its side, then moved to a screen of another device pixel ratio: laid out again
+    // each time. Headless Chromium changes the ratio without announcing it, so the test announces
+    // it as a browser does, on the page's own watch of the ratio.
+    const page = await newPage(phone);
+    await page.addInitScript(() => {
+      const matchMedia = window.matchMedia.bind(window);
+      window.ratioWatches = [];
+      window.matchMedia = (query) => {
+        const list = matchMedia(query);
+        if (query.startsWith('(resolution')) window.ratioWatches.push(list);
+        return list;
+      };
+    });
+    await startPlaying(page, 'site');
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForFunction(() => document.getElementById('game').getBoundingClientRect().left > 100, null, WAIT);
+    assertWholeMultiple(await shown(page), 'turned on its side');
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true });
+    await page.waitForFunction(() => devicePixelRatio === 2, null, WAIT);
+    await page.evaluate(() => window.ratioWatches.at(-1).dispatchEvent(new Event('change')));
+    const zoomed = await shown(page);
+    assert.equal(zoomed.ratio, 2);
+    assert.equal(await page.evaluate(() => window.ratioWatches.length), 2, 'the new ratio is watched in turn');
+    assertWholeMultiple(zoomed, 'at 2 device pixels a CSS pixel');
+    await page.close();
+  });
+
+  test('a phone plays by touch alone: a tap starts, swipes and the pad steer, the pad pauses, a tap resumes', async () => {
+    const page = await newPage(phone);
+    await page.goto(`${base}/site/index.html`);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    assert.equal(await page.innerText('#gesture'), 'Tap to play');
+    assert.match(await page.innerText('#help'), /^Swipe or use the pad/);
+    await tapGame(page);
+    await page.waitForSelector('#gesture', { ...WAIT, state: 'hidden' });
+    await tapGame(page);  // the title says PRESS ENTER: a tap is Enter
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+    await swipe(page, 0, -60);
+    await tapPad(page, 'Pause');
+    await page.waitForSelector('#paused:not([hidden])', WAIT);
+    assert.equal(await page.textContent('#paused'), 'Paused: press P or tap to resume');
+    assert.equal(await checked(page, 'mnuPause'), true, 'the pad pauses through File > Pause');
+    await page.screenshot({ path: path.join(shots, 'phone-paused.png') });
+    await tapGame(page);
+    await page.waitForSelector('#paused', { ...WAIT, state: 'hidden' });
+    assert.equal(await checked(page, 'mnuPause'), false);
+    // No long-press menu, no scrolling, no zooming on the game and the pad.
+    for (const part of ['#stage', '#pad'])
+      assert.equal(await page.$eval(part, (element) => getComputedStyle(element).touchAction), 'none', part);
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('the same moves by keys, by swipes and by the pad give byte-identical games', async () => {
+    // Enter starts the game; four turns; a pause and a resume.
+    const moves = [
+      { frame: 1, start: true }, { frame: 4, way: 'Up' }, { frame: 9, way: 'Left' }, { frame: 15, way: 'Down' },
+      { frame: 21, way: 'Right' }, { frame: 26, pause: true }, { frame: 31, pause: true },
+    ];
+    const swipes = { Up: [0, -40], Down: [0, 40], Left: [-40, 0], Right: [40, 0] };
+    const byKeys = await playThroughPage(await newPage(screens.desktop), moves, (page, move) =>
+      page.keyboard.press(move.start ? 'Enter' : move.pause ? 'p' : `Arrow${move.way}`));
+    const headings = byKeys.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+    assert.equal(headings[1].bInPlay, -1, 'Enter started a game');
+    assert.deepEqual([4, 9, 15, 21].map((frame) => headings[frame].Gobbler.pDirection), [2, 0, 3, 1]);
+    assert.deepEqual([25, 26, 30, 31].map((frame) => headings[frame].bPaused), [0, -1, -1, 0]);
+
+    const bySwipes = await playThroughPage(await newPage(phone), moves, (page, move) =>
+      move.start || (move.pause && move.frame === 31) ? tapGame(page) : move.pause ? tapPad(page, 'Pause')
+        : swipe(page, ...swipes[move.way]));
+    assert.equal(firstDifferentLine(byKeys, bySwipes), '', 'swipes and taps');
+    const byPad = await playThroughPage(await newPage(screens.tablet), moves, (page, move) =>
+      move.start || (move.pause && move.frame === 31) ? tapGame(page) : move.pause ? tapPad(page, 'Pause')
+        : tapPad(page, move.way));
+    assert.equal(firstDifferentLine(byKeys, byPad), '', 'the pad');
+    assert.equal(bySwipes, byKeys);
+    assert.equal(byPad, byKeys);
+  });
+
+  test('an open menu holds the game: ten seconds on Hard, no frame runs, and its command is served next', async () => {
+    const page = await newPage(screens.laptop);
+    await startPlaying(page, 'site');
+    await choose(page, 'File', 'mnuNew', 'mnuHard');
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+    await page.click('[data-name="File"]');
+    const held = await page.$eval('#game', (canvas) => canvas.toDataURL());
+    const cues = await page.evaluate(() => window.gobblerCueLog.length);
+    for (let second = 0; second < 10; ++second) {
+      await page.waitForTimeout(1000);
+      assert.equal(await page.$eval('#game', (canvas) => canvas.toDataURL()), held, `the game moved after ${second + 1} s`);
+    }
+    assert.equal(await page.evaluate(() => window.gobblerCueLog.length), cues, 'a sound played while the menu was open');
+    await page.click('[data-name="mnuPause"]');
+    await page.waitForSelector('#paused:not([hidden])', WAIT);
+    assert.equal(await page.$eval('#game', (canvas) => canvas.toDataURL()), held, 'the frame that served Pause moved');
+    assert.equal(await checked(page, 'mnuPause'), true);
+    // P resumes, and the game moves on.
+    await page.keyboard.press('p');
+    await page.waitForSelector('#paused', { ...WAIT, state: 'hidden' });
+    await page.waitForFunction((still) => document.getElementById('game').toDataURL() !== still, held, WAIT);
     await page.close();
   });
 });

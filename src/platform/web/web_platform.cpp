@@ -13,6 +13,7 @@ constexpr int kSoundRestHeadroomMs = 100;  // a wait this long or longer may sus
 
 // The page's side of each call lives in site/page.js as GobblerPage.
 EM_JS(void, page_build_menus, (const char* table), { GobblerPage.buildMenus(UTF8ToString(table)); });
+EM_JS(void, page_build_touch_pad, (const char* table), { GobblerPage.buildTouchPad(UTF8ToString(table)); });
 EM_JS(void, page_set_checked, (const char* name, int checked), {
   GobblerPage.setChecked(UTF8ToString(name), checked != 0);
 });
@@ -23,6 +24,8 @@ EM_JS(void, page_close_box, (), { GobblerPage.closeBox(); });
 EM_JS(void, page_close_menus, (), { GobblerPage.closeMenus(); });
 EM_JS(void, page_toggle_full_screen, (), { GobblerPage.toggleFullScreen(); });
 EM_JS(int, page_menu_open, (), { return GobblerPage.menuOpen() ? 1 : 0; });
+EM_ASYNC_JS(void, page_wait_for_menus_closed, (), { await GobblerPage.menusClosed(); });
+EM_JS(void, page_show_paused, (const char* notice), { GobblerPage.showPaused(notice ? UTF8ToString(notice) : null); });
 EM_ASYNC_JS(void, page_message_box, (const char* text, const char* title), {
   await GobblerPage.messageBox(UTF8ToString(text), UTF8ToString(title));
 });
@@ -52,6 +55,28 @@ constexpr PadButtonIndex kStandardPadButtons[] = {
     {13, PadButton::DpadDown}, {9, PadButton::Start},      {0, PadButton::A},
     {8, PadButton::Pause},
 };
+
+// The direction pad a touch screen shows, in the page's reading order: each button's place in
+// the pad's grid, its caption and its name for a screen reader.
+struct TouchPadButton {
+  PadButton button;
+  const char* place;  // the grid area of page.css
+  const char* caption;
+  const char* name;
+};
+constexpr TouchPadButton kTouchPad[] = {
+    {PadButton::DpadUp, "up", "\u25B2", "Up"},        {PadButton::DpadLeft, "left", "\u25C0", "Left"},
+    {PadButton::Pause, "pause", "\u275A\u275A", "Pause"}, {PadButton::DpadRight, "right", "\u25B6", "Right"},
+    {PadButton::DpadDown, "down", "\u25BC", "Down"},
+};
+
+// The touch pad as the page reads it: one button a line, "place|caption|name".
+std::string TouchPadText() {
+  std::string text;
+  for (const TouchPadButton& button : kTouchPad)
+    text += std::string(button.place) + "|" + button.caption + "|" + button.name + "\n";
+  return text;
+}
 
 // The menu table as the page reads it: one entry a line, "kind|name|caption|item number" (-1
 // for entries that are not items).
@@ -97,11 +122,12 @@ WebPlatform::WebPlatform(Options options) : Platform(options.seed.value_or(MakeS
   std::string fontError;
   font_ = GlyphFont::Load(GlyphFont::kPixelSize, fontError);
   if (!font_) LogError(fontError + "; the score line is not drawn");
-  ShowMenuBar();
+  BuildWindow();
   active_ = this;
 }
 
-void WebPlatform::ShowMenuBar() {
+void WebPlatform::BuildWindow() {
+  page_build_touch_pad(TouchPadText().c_str());
   page_build_menus(MenuTableText().c_str());
   const std::array<bool, kMenuItemCount> checked = InitialCheckMarks();
   for (const MenuEntry& entry : kMenuBar)
@@ -110,6 +136,7 @@ void WebPlatform::ShowMenuBar() {
 
 WebPlatform::~WebPlatform() {
   active_ = nullptr;
+  page_show_paused(nullptr);
   page_silence();
 }
 
@@ -208,6 +235,19 @@ void WebPlatform::PadStickMoved(int pad, double x, double y) {
   Carry(input_.PadStickMoved(sticks_[pad], x, y, WhatIsOpen()));
 }
 
+bool WebPlatform::FingerMoved(double dx, double dy) {
+  const InputOutcome outcome = InputPolicy::FingerMoved(dx, dy, WhatIsOpen());
+  Carry(outcome);
+  return outcome.taken;
+}
+
+void WebPlatform::Tapped() { Carry(InputPolicy::Tapped(WhatIsOpen())); }
+
+void WebPlatform::TouchPadButtonDown(int button) {
+  if (button >= 0 && button < static_cast<int>(std::size(kTouchPad)))
+    Carry(input_.PadButtonDown(kTouchPad[button].button, WhatIsOpen()));
+}
+
 void WebPlatform::MenuChosen(MenuItem item) { Carry(InputPolicy::MenuChosen(item, WhatIsOpen())); }
 
 void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway()); }
@@ -231,6 +271,19 @@ void WebPlatform::Play(const Message& message) {
 }
 
 // --- The window ---
+
+std::optional<Message> WebPlatform::NextMessage() {
+  while (page_menu_open() != 0) {
+    Paint();
+    page_wait_for_menus_closed();
+  }
+  return Platform::NextMessage();
+}
+
+void WebPlatform::ShowPaused(bool paused) {
+  if (paused != ShowsPaused()) page_show_paused(paused ? std::string(kPausedNotice).c_str() : nullptr);
+  Platform::ShowPaused(paused);
+}
 
 void WebPlatform::SetMenuChecked(MenuItem item, bool checked) {
   Platform::SetMenuChecked(item, checked);
@@ -280,6 +333,19 @@ EMSCRIPTEN_KEEPALIVE void gobbler_pad_button(int button) {
 
 EMSCRIPTEN_KEEPALIVE void gobbler_pad_stick(int pad, double x, double y) {
   if (WebPlatform* platform = WebPlatform::Active()) platform->PadStickMoved(pad, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE int gobbler_finger_moved(double dx, double dy) {
+  WebPlatform* platform = WebPlatform::Active();
+  return platform != nullptr && platform->FingerMoved(dx, dy) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void gobbler_tapped() {
+  if (WebPlatform* platform = WebPlatform::Active()) platform->Tapped();
+}
+
+EMSCRIPTEN_KEEPALIVE void gobbler_touch_pad_button(int button) {
+  if (WebPlatform* platform = WebPlatform::Active()) platform->TouchPadButtonDown(button);
 }
 
 EMSCRIPTEN_KEEPALIVE void gobbler_menu_chosen(int item) {

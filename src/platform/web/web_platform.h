@@ -32,9 +32,9 @@ class WebPlatform : public Platform {
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
 
-  // The menu bar with the check marks a window opens with, before any game runs (its items do
-  // nothing until one does).
-  static void ShowMenuBar();
+  // The menu bar with the check marks a window opens with, and the touch pad, before any game
+  // runs (they do nothing until one does).
+  static void BuildWindow();
   // Puts a picture on the canvas, as a frame of the game is shown.
   static void Present(const Surface& picture);
   // The platform that takes the page's input now, or nullptr before and after a game.
@@ -47,6 +47,12 @@ class WebPlatform : public Platform {
   // A pad's button by its index in the browser's standard mapping; its stick from -1 to 1.
   void PadButtonDown(int button);
   void PadStickMoved(int pad, double x, double y);
+  // A finger on the game area: moved by (dx, dy) CSS pixels since it touched down or last
+  // swiped (true: this was a swipe), or lifted without a swipe. A button of the touch pad, by
+  // its index in the pad's table.
+  bool FingerMoved(double dx, double dy);
+  void Tapped();
+  void TouchPadButtonDown(int button);
   void MenuChosen(MenuItem item);
   void LookedAway();
   // A test script's message, arriving as the page's input does.
@@ -62,6 +68,8 @@ class WebPlatform : public Platform {
   void Sleep(std::uint32_t milliseconds) override;
   void WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) override;
   void sndPlaySoundA(const std::string& name, std::uint32_t flags) override;
+  std::optional<Message> NextMessage() override;
+  void ShowPaused(bool paused) override;
   void SetMenuChecked(MenuItem item, bool checked) override;
   void MsgBox(const std::string& text, const std::string& title) override;
   int TwipsPerPixelX() const override { return kTwipsPerPixel; }

@@ -146,16 +146,35 @@ const GobblerPage = (() => {
     if (performance.getEntriesByName('gobbler-first-frame').length === 0) performance.mark('gobbler-first-frame');
   }
 
-  // In full screen the canvas is shown at the largest whole multiple that fits, else as it is.
+  // The canvas is shown at the largest whole multiple of its pixels, in device pixels, that fits
+  // the stage, centred, on whole device pixels: every game pixel is a square of the same device
+  // pixels, in or out of full screen, at any zoom. A stage too small for even one shows it 1:1.
   function layout() {
-    let scale = 1;
-    if (document.fullscreenElement) {
-      const stage = el('stage');
-      scale = Math.max(1, Math.floor(Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height)));
-    }
-    canvas.style.width = `${canvas.width * scale}px`;
-    canvas.style.height = `${canvas.height * scale}px`;
+    const stage = el('stage').getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const scale = Math.max(1, Math.floor(Math.min(stage.width * ratio / canvas.width,
+                                                  stage.height * ratio / canvas.height)));
+    const width = canvas.width * scale;
+    const height = canvas.height * scale;
+    const left = Math.round(stage.left * ratio + (stage.width * ratio - width) / 2);
+    const top = Math.round(stage.top * ratio + (stage.height * ratio - height) / 2);
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
+    canvas.style.left = `${left / ratio - stage.left}px`;
+    canvas.style.top = `${top / ratio - stage.top}px`;
+    canvas.dataset.scale = String(scale);
   }
+
+  // Laid out again when the stage changes size (the window, a rotation, full screen, the pad
+  // showing) and when the device pixel ratio changes (zoom, another screen).
+  new ResizeObserver(layout).observe(el('stage'));
+  function watchPixelRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      layout();
+      watchPixelRatio();
+    }, { once: true });
+  }
+  watchPixelRatio();
 
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
@@ -163,11 +182,26 @@ const GobblerPage = (() => {
   }
 
   // --- The menu bar, from the game's menu table ---
+  let menusClosedWaiters = [];  // the game's message step, held while a menu is open
+
   function closeMenus() {
     if (openTop) openTop.classList.remove('open');
     for (const open of el('menubar').querySelectorAll('li.open')) open.classList.remove('open');
     openTop = null;
     syncMenuLists();
+    for (const resolve of menusClosedWaiters) resolve();
+    menusClosedWaiters = [];
+  }
+
+  // Resolves once no menu is open.
+  function menusClosed() {
+    return openTop ? new Promise((resolve) => menusClosedWaiters.push(resolve)) : Promise.resolve();
+  }
+
+  // The game's notice over a paused game, or null to take it away.
+  function showPaused(notice) {
+    el('paused').textContent = notice || '';
+    show('paused', notice !== null);
   }
 
   function buildMenus(table) {
@@ -321,7 +355,6 @@ const GobblerPage = (() => {
   const shiftState = (event) => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
 
   window.addEventListener('keydown', (event) => {
-    if (test) return;
     if (game('key_down', event.keyCode, event.repeat, event.altKey, shiftState(event))) event.preventDefault();
   }, true);
   window.addEventListener('keyup', (event) => game('key_up', event.keyCode), true);
@@ -329,9 +362,58 @@ const GobblerPage = (() => {
   // The player looked away: another window took the keyboard, or the tab went out of sight.
   window.addEventListener('blur', () => game('looked_away'));
   document.addEventListener('visibilitychange', () => { if (document.hidden) game('looked_away'); });
-  document.addEventListener('fullscreenchange', layout);
   window.addEventListener('resize', layout);
   el('fullscreen').addEventListener('click', () => { toggleFullScreen(); canvas.focus(); });
+
+  // --- Touch: swipes and taps on the game, and the direction pad ---
+  // A touch screen shows the pad and speaks of taps: one whose main pointer is a finger, or any
+  // once a finger has touched it.
+  function touchScreen() { document.body.classList.add('touch'); }
+  if (matchMedia('(pointer: coarse)').matches) touchScreen();
+
+  // The finger on the game: where it touched down or last swiped, and whether it has swiped.
+  let finger = null;
+  const stage = el('stage');
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') return;
+    touchScreen();
+    if (finger) return;  // a second finger is no new gesture
+    finger = { id: event.pointerId, x: event.clientX, y: event.clientY, swiped: false };
+    stage.setPointerCapture(event.pointerId);
+  });
+  stage.addEventListener('pointermove', (event) => {
+    if (!finger || event.pointerId !== finger.id) return;
+    if (game('finger_moved', event.clientX - finger.x, event.clientY - finger.y)) {
+      // Steering on without lifting the finger: the next swipe counts from here.
+      Object.assign(finger, { x: event.clientX, y: event.clientY, swiped: true });
+    }
+  });
+  stage.addEventListener('pointerup', (event) => {
+    if (!finger || event.pointerId !== finger.id) return;
+    if (!finger.swiped) game('tapped');
+    finger = null;
+  });
+  stage.addEventListener('pointercancel', () => { finger = null; });
+
+  // The pad's buttons, from the game's table: "place|caption|name" a line; each press is one key.
+  function buildTouchPad(table) {
+    const pad = el('pad');
+    pad.textContent = '';
+    table.split('\n').filter(Boolean).forEach((line, index) => {
+      const [place, caption, name] = line.split('|');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.place = place;
+      button.textContent = caption;
+      button.setAttribute('aria-label', name);
+      button.addEventListener('pointerdown', (event) => {
+        event.preventDefault();  // the pad keeps no focus: the keys stay the game's
+        game('touch_pad_button', index);
+      });
+      pad.append(button);
+    });
+  }
+  for (const part of [stage, el('pad')]) part.addEventListener('contextmenu', (event) => event.preventDefault());
 
   // --- Screens before and after a game ---
   function waitForGesture() {
@@ -468,7 +550,9 @@ const GobblerPage = (() => {
   window.gobblerCueLog = cueLog;
 
   return {
-    problem, loadData, fetchToFile, instantiateWasm, present, buildMenus, setChecked, closeMenus, messageBox, closeBox,
+    problem, loadData, fetchToFile, instantiateWasm, present, buildMenus, buildTouchPad, setChecked, closeMenus,
+    menusClosed,
+    showPaused, messageBox, closeBox,
     toggleFullScreen, menuOpen: () => openTop !== null, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
     startAlert, silence, playing: () => source !== null, sampleRate: () => (audio ? audio.sampleRate : 44100),
     wakeSound, restSound, param: (name) => params.get(name), testStarted, recordCue, beforeTestFrame, testDone,
