@@ -26,6 +26,16 @@ class GlyphFont;
 // The application's title: the window's caption, and the title of a message box that names none.
 inline constexpr std::string_view kApplicationTitle = "Gobbler";
 
+// The game as the window tells of it beside the game area.
+struct GameStatus {
+  bool inPlay = false;
+  bool paused = false;     // a game in play stands paused
+  int level = 0;           // the maze in play, by the number of its file (3 for level3.gob); 0 before one
+  std::int32_t score = 0;  // the score line's figures
+  int lives = 0;
+  bool operator==(const GameStatus&) const = default;
+};
+
 // What the window says over a paused game.
 inline constexpr std::string_view kPausedNotice = "Paused: press P or tap to resume";
 
@@ -77,10 +87,11 @@ class Platform {
   // A modal box with an OK button; returns when the player has closed it. The key or click
   // that closes it never reaches the game.
   virtual void MsgBox(const std::string& text, const std::string& title) = 0;
-  // Whether a game in play stands paused, told by the game once a frame: the window says so over
-  // the game area, never in it.
-  virtual void ShowPaused(bool paused) { paused_ = paused; }
-  bool ShowsPaused() const { return paused_; }
+  // What the game tells the window after every frame, for what the window shows beside the game
+  // area, never in it: the paused notice, and the score line as a screen reader reads it.
+  virtual void ShowStatus(const GameStatus& status) { status_ = status; }
+  const GameStatus& Status() const { return status_; }
+  bool ShowsPaused() const { return status_.paused; }
   // Twips (1/1440 inch) per screen pixel.
   virtual int TwipsPerPixelX() const = 0;
   virtual int TwipsPerPixelY() const = 0;
@@ -145,7 +156,7 @@ class Platform {
   std::deque<Message> queue_;
   std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
   const Surface* gameArea_ = nullptr;
-  bool paused_ = false;
+  GameStatus status_;
   int gameAreaWidth_ = 210;  // the game area as the window opens, before start-up sizes it
   int gameAreaHeight_ = 190;
 };

@@ -47,6 +47,8 @@ class frmGobbler {
   void Game_Frame();
   // Hands every queued key press, menu command and close request to its handler.
   void DoEvents();
+  // The game as the window tells of it after each frame: in play, paused, the score line.
+  GameStatus Status() const;
 
   // --- Screen size and title ---
   // Sizes the game area and the window for gScreenWidth by gScreenHeight; redraws the title.

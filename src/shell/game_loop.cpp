@@ -1,3 +1,6 @@
+#include <charconv>
+#include <string_view>
+
 #include "shell/frmGobbler.h"
 
 namespace {
@@ -36,11 +39,27 @@ void frmGobbler::Game_Loop() {
 
 void frmGobbler::Game_Frame() {
   DoEvents();
-  platform_.ShowPaused(bInPlay == True && bPaused == True);
   if (bInPlay == True)
     Play_Frame();
   else
     Show_Title();
+  platform_.ShowStatus(Status());
+}
+
+GameStatus frmGobbler::Status() const {
+  GameStatus status;
+  status.inPlay = bInPlay == True;
+  status.paused = status.inPlay && bPaused == True;
+  // The file of the maze in play: "level" and its number (gLevel names the maze after it).
+  const std::string_view file = globals.gLevelFile;
+  constexpr std::string_view kPrefix = "level";
+  if (file.starts_with(kPrefix))
+    std::from_chars(file.data() + kPrefix.size(), file.data() + file.size(), status.level);
+  if (Gobbler) {
+    status.score = Gobbler->pScore;
+    status.lives = Gobbler->pLives;
+  }
+  return status;
 }
 
 void frmGobbler::Play_Frame() {

@@ -400,6 +400,104 @@ describe('page', () => {
     await page.close();
   });
 
+  test('the keyboard alone: every menu, a screen size and a difficulty chosen, and the game plays on', async () => {
+    const title = runSim({ name: 'keyboard-title', variant: 'site', seed: 1, frames: 1 });
+    const page = await newPage(screens.laptop);
+    const focused = () => page.evaluate(() => document.activeElement.dataset.name || document.activeElement.id);
+    const expanded = (name) => page.getAttribute(`[data-name="${name}"]`, 'aria-expanded');
+    await page.goto(`${base}/site/index.html`);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    await page.keyboard.press('Space');
+    await waitForCanvas(page, title.pngUrl);
+
+    // For a screen reader: a menubar of menus; commands, and choices with their state, named
+    // without the check mark; the game area by its name.
+    await page.getByRole('menubar', { name: 'Gobbler' }).waitFor(WAIT);
+    assert.equal(await page.getByRole('application', { name: 'Gobbler game area' }).count(), 1);
+    await page.keyboard.press('F10');
+    assert.equal(await focused(), 'File');
+    assert.equal(await expanded('File'), 'false');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await expanded('File'), 'true');
+    assert.equal(await focused(), 'mnuNew');
+    for (const name of ['Pause', 'Quit']) assert.equal(await page.getByRole('menuitem', { name, exact: true }).count(), 1, name);
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), 'mnuEasy');
+    assert.equal(await page.getByRole('menuitemradio', { name: 'Easy', exact: true, checked: true }).count(), 1);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(), 'mnuHard');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+    assert.equal(await focused(), 'game', 'the keys go back to the game');
+    const closedRadio = (name, checked) => page.getByRole('menuitemradio', { name, exact: true, checked, includeHidden: true });
+    assert.equal(await closedRadio('Hard', true).count(), 1, 'Hard is checked');
+    assert.equal(await closedRadio('Easy', false).count(), 1, 'Easy is not');
+
+    // Alt and a menu's first letter open it; the arrows go round; Space chooses.
+    await page.keyboard.press('Alt+s');
+    assert.equal(await focused(), 'ScreenSz');
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(), 'mnuTimesHalf');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await focused(), 'mnuThreeTimesOne', 'up from the first goes round to the last');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.getElementById('game').width === 420, null, WAIT);
+
+    // Escape closes one level at a time, then gives the keys back to the game; Left and Right
+    // walk the bar.
+    await page.keyboard.press('F10');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), 'Settings');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(), 'SNDs');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), 'mnuSoundOn');
+    await page.keyboard.press('Escape');
+    assert.deepEqual([await focused(), await expanded('SNDs')], ['SNDs', 'false']);
+    await page.keyboard.press('ArrowLeft');
+    assert.deepEqual([await focused(), await expanded('File')], ['mnuNew', 'true'], 'Left from a menu opens the one before');
+    await page.keyboard.press('Escape');
+    assert.deepEqual([await focused(), await expanded('File')], ['File', 'false']);
+    await page.keyboard.press('Escape');
+    assert.equal(await focused(), 'game');
+    // Alt alone reaches the bar and leaves it.
+    await page.keyboard.press('Alt');
+    assert.equal(await focused(), 'File');
+    await page.keyboard.press('Alt');
+    assert.equal(await focused(), 'game');
+
+    // The game plays on, and the score line is read out as it changes.
+    const chomps = await page.evaluate(() => window.gobblerCueLog.length);
+    await page.keyboard.press('ArrowUp');
+    await page.waitForFunction((before) => window.gobblerCueLog.length > before, chomps, WAIT);
+    assert.match(await page.textContent('#status'), /^Level 1, score \d+, \d lives?$/);
+    assert.equal(await page.getAttribute('#status', 'role'), 'status');
+
+    // The Full screen button does what it says on Enter, and the game gets no Enter from it.
+    await page.focus('#fullscreen');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, WAIT);
+    assert.equal(await focused(), 'game', 'then the keys are the game\'s again');
+    await page.focus('#fullscreen');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.fullscreenElement === null, null, WAIT);
+
+    // Quit from the keyboard: "Play again" has the keys.
+    await page.keyboard.press('Alt+f');
+    await page.keyboard.press('End');
+    assert.equal(await focused(), 'mnuQuit');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#ended:not([hidden])', WAIT);
+    assert.equal(await focused(), 'restart');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#ended', { ...WAIT, state: 'hidden' });
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('every sound the game plays is shipped and decodes in the browser', async () => {
     // The game's cues, as src/shell/sound_cues.h names them.
     const cues = fs.readFileSync(path.join(here, '../../src/shell/sound_cues.h'), 'utf8');

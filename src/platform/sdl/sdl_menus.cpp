@@ -87,10 +87,10 @@ void SdlPlatform::RunUiFrame() {
   ImGui::Render();
 }
 
-void SdlPlatform::ShowPaused(bool paused) {
+void SdlPlatform::ShowStatus(const GameStatus& status) {
   // A window that sizes itself to its text shows from its second frame on.
-  if (paused != ShowsPaused()) framesWanted_ = std::max(framesWanted_, 2);
-  Platform::ShowPaused(paused);
+  if (status.paused != ShowsPaused()) framesWanted_ = std::max(framesWanted_, 2);
+  Platform::ShowStatus(status);
 }
 
 void SdlPlatform::DrawPauseNotice() {

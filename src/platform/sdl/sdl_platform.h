@@ -34,7 +34,7 @@ class SdlPlatform : public Platform {
   void sndPlaySoundA(const std::string& name, std::uint32_t flags) override;
   std::optional<Message> NextMessage() override;
   void SetMenuChecked(MenuItem item, bool checked) override;
-  void ShowPaused(bool paused) override;
+  void ShowStatus(const GameStatus& status) override;
   void MsgBox(const std::string& text, const std::string& title) override;
   int TwipsPerPixelX() const override { return twipsPerPixelX_; }
   int TwipsPerPixelY() const override { return twipsPerPixelY_; }

@@ -21,11 +21,13 @@ EM_JS(void, page_present, (const std::uint32_t* pixels, int width, int height), 
   GobblerPage.present(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height);
 });
 EM_JS(void, page_close_box, (), { GobblerPage.closeBox(); });
-EM_JS(void, page_close_menus, (), { GobblerPage.closeMenus(); });
+// Escape in the menus: the page closes one level at a time, as a menubar does.
+EM_JS(void, page_close_menus, (), { GobblerPage.escapeMenus(); });
 EM_JS(void, page_toggle_full_screen, (), { GobblerPage.toggleFullScreen(); });
 EM_JS(int, page_menu_open, (), { return GobblerPage.menuOpen() ? 1 : 0; });
 EM_ASYNC_JS(void, page_wait_for_menus_closed, (), { await GobblerPage.menusClosed(); });
 EM_JS(void, page_show_paused, (const char* notice), { GobblerPage.showPaused(notice ? UTF8ToString(notice) : null); });
+EM_JS(void, page_show_score_line, (int level, int score, int lives), { GobblerPage.showScoreLine(level, score, lives); });
 EM_ASYNC_JS(void, page_message_box, (const char* text, const char* title), {
   await GobblerPage.messageBox(UTF8ToString(text), UTF8ToString(title));
 });
@@ -79,26 +81,32 @@ std::string TouchPadText() {
 }
 
 // The menu table as the page reads it: one entry a line, "kind|name|caption|item number" (-1
-// for entries that are not items).
+// for entries that are not items). An item right in a menu of the bar is a command (Pause,
+// Quit); the items of a submenu are choices, one of them checked (a difficulty, a screen size,
+// sounds on or off).
 std::string MenuTableText() {
   std::string text;
+  int depth = 0;
   for (const MenuEntry& entry : kMenuBar) {
     const char* kind = "";
     switch (entry.kind) {
       case MenuEntry::Kind::Menu:
         kind = "menu";
+        ++depth;
         break;
       case MenuEntry::Kind::Submenu:
         kind = "submenu";
+        ++depth;
         break;
       case MenuEntry::Kind::Item:
-        kind = "item";
+        kind = depth > 1 ? "choice" : "command";
         break;
       case MenuEntry::Kind::Separator:
         kind = "separator";
         break;
       case MenuEntry::Kind::End:
         kind = "end";
+        --depth;
         break;
     }
     const int item = entry.item ? static_cast<int>(*entry.item) : -1;
@@ -280,9 +288,14 @@ std::optional<Message> WebPlatform::NextMessage() {
   return Platform::NextMessage();
 }
 
-void WebPlatform::ShowPaused(bool paused) {
-  if (paused != ShowsPaused()) page_show_paused(paused ? std::string(kPausedNotice).c_str() : nullptr);
-  Platform::ShowPaused(paused);
+void WebPlatform::ShowStatus(const GameStatus& status) {
+  if (status.paused != ShowsPaused()) page_show_paused(status.paused ? std::string(kPausedNotice).c_str() : nullptr);
+  // The score line for a screen reader, only when it says something new.
+  const GameStatus& shown = Status();
+  if (status.inPlay && (!shown.inPlay || status.level != shown.level || status.score != shown.score ||
+                        status.lives != shown.lives))
+    page_show_score_line(status.level, status.score, status.lives);
+  Platform::ShowStatus(status);
 }
 
 void WebPlatform::SetMenuChecked(MenuItem item, bool checked) {

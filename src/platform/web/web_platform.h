@@ -69,7 +69,7 @@ class WebPlatform : public Platform {
   void WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecond) override;
   void sndPlaySoundA(const std::string& name, std::uint32_t flags) override;
   std::optional<Message> NextMessage() override;
-  void ShowPaused(bool paused) override;
+  void ShowStatus(const GameStatus& status) override;
   void SetMenuChecked(MenuItem item, bool checked) override;
   void MsgBox(const std::string& text, const std::string& title) override;
   int TwipsPerPixelX() const override { return kTwipsPerPixel; }

@@ -181,21 +181,272 @@ const GobblerPage = (() => {
     else el('window').requestFullscreen().catch((error) => console.error(`gobbler: no full screen: ${error.message}`));
   }
 
-  // --- The menu bar, from the game's menu table ---
-  let menusClosedWaiters = [];  // the game's message step, held while a menu is open
+  // --- The menu bar, from the game's menu table, as a menubar a keyboard and a screen reader
+  // can use: F10 or Alt alone reach it, Alt and a menu's first letter open that menu, the arrows
+  // move, Enter or Space choose, and Escape (the game's key for it, see escapeMenus) closes a
+  // level and at last gives the keys back to the game. While the bar has the keys or a menu is
+  // open, the game waits at its message step (menusClosed). ---
+  const bar = el('menubar');
+  let menusClosedWaiters = [];  // the game's message step, held while the bar has the keys
+  let altAlone = false;          // Alt is down and no other key came since
 
-  function closeMenus() {
-    if (openTop) openTop.classList.remove('open');
-    for (const open of el('menubar').querySelectorAll('li.open')) open.classList.remove('open');
-    openTop = null;
-    syncMenuLists();
+  const menuOf = (opener) => opener.nextElementSibling;           // an opener's list
+  const tops = () => [...bar.querySelectorAll(':scope > [role=none] > [role=menuitem]')];
+  const entriesOf = (list) => [...list.querySelectorAll(':scope > li > [role^=menuitem], :scope > [role^=menuitem]')];
+  const isOpen = (opener) => opener.getAttribute('aria-expanded') === 'true';
+  const menuHasKeys = () => openTop !== null || bar.contains(document.activeElement);
+
+  function setOpen(opener, open) {
+    opener.setAttribute('aria-expanded', String(open));
+    menuOf(opener).hidden = !open;
+  }
+
+  // Lets the game's held message step go on once no menu is open and the bar has no keys.
+  function settleMenus() {
+    if (menuHasKeys()) return;
     for (const resolve of menusClosedWaiters) resolve();
     menusClosedWaiters = [];
   }
 
-  // Resolves once no menu is open.
   function menusClosed() {
-    return openTop ? new Promise((resolve) => menusClosedWaiters.push(resolve)) : Promise.resolve();
+    return menuHasKeys() ? new Promise((resolve) => menusClosedWaiters.push(resolve)) : Promise.resolve();
+  }
+
+  // Closes every menu; the keys go back to the game unless `keepKeys`.
+  function closeMenus(keepKeys = false) {
+    for (const opener of bar.querySelectorAll('[aria-expanded=true]')) setOpen(opener, false);
+    openTop = null;
+    if (!keepKeys && bar.contains(document.activeElement)) canvas.focus();
+    settleMenus();
+  }
+
+  // Escape: the innermost open menu closes, the focus on its opener; with none open, the bar
+  // gives the keys back to the game.
+  function escapeMenus() {
+    const open = [...bar.querySelectorAll('[aria-expanded=true]')];
+    if (open.length === 0) {
+      closeMenus();
+      return;
+    }
+    const innermost = open[open.length - 1];
+    setOpen(innermost, false);
+    if (innermost.parentElement.parentElement === bar) openTop = null;
+    innermost.focus();
+    settleMenus();
+  }
+
+  function openMenu(top, focus = null) {
+    closeMenus(true);
+    openTop = top;
+    setOpen(top, true);
+    for (const other of tops()) other.tabIndex = other === top ? 0 : -1;
+    if (focus) focusEntry(entriesOf(menuOf(top)), focus);
+  }
+
+  function openSubmenu(opener, focus = null) {
+    closeSiblingSubmenus(opener);
+    setOpen(opener, true);
+    if (focus) focusEntry(entriesOf(menuOf(opener)), focus);
+  }
+
+  function closeSiblingSubmenus(entry) {
+    const list = entry.closest('ul');
+    for (const opener of list.querySelectorAll(':scope > li > [aria-expanded=true]')) if (opener !== entry) setOpen(opener, false);
+  }
+
+  function focusEntry(entries, which) {
+    const entry = which === 'last' ? entries[entries.length - 1] : which === 'first' ? entries[0] : which;
+    if (entry) entry.focus();
+  }
+
+  // The entry `step` places from `entry` among its siblings, round the ends.
+  function stepFrom(entries, entry, step) {
+    return entries[(entries.indexOf(entry) + step + entries.length) % entries.length];
+  }
+
+  function choose(entry) {
+    closeMenus();
+    game('menu_chosen', Number(entry.dataset.item));
+  }
+
+  function focusBar(top = tops()[0]) {
+    closeMenus(true);
+    for (const other of tops()) other.tabIndex = other === top ? 0 : -1;
+    top.focus();
+  }
+
+  function buildMenus(table) {
+    bar.textContent = '';
+    items.clear();
+    const lists = [bar];
+    for (const line of table.split('\n')) {
+      if (line === '') continue;
+      const [kind, name, caption, item] = line.split('|');
+      if (kind === 'end') {
+        lists.pop();
+        continue;
+      }
+      const into = lists[lists.length - 1];
+      // Every entry is a list item that holds the entry itself, and a list if it opens one.
+      const holder = document.createElement(into === bar ? 'div' : 'li');
+      holder.setAttribute('role', 'none');
+      if (kind === 'separator') {
+        holder.setAttribute('role', 'separator');
+        holder.className = 'separator';
+        holder.dataset.name = name;
+        into.append(holder);
+        continue;
+      }
+      const entry = document.createElement('span');
+      entry.dataset.name = name;
+      entry.textContent = caption;
+      entry.tabIndex = -1;
+      entry.setAttribute('role', kind === 'choice' ? 'menuitemradio' : 'menuitem');
+      holder.append(entry);
+      into.append(holder);
+      if (kind === 'menu' || kind === 'submenu') {
+        entry.className = kind === 'menu' ? 'top' : 'submenu';
+        entry.setAttribute('aria-haspopup', 'menu');
+        entry.setAttribute('aria-expanded', 'false');
+        const list = document.createElement('ul');
+        list.setAttribute('role', 'menu');
+        list.setAttribute('aria-label', caption);
+        list.hidden = true;
+        holder.append(list);
+        lists.push(list);
+      } else {
+        entry.dataset.item = item;
+        if (kind === 'choice') entry.setAttribute('aria-checked', 'false');
+        items.set(name, entry);
+      }
+    }
+    tops()[0].tabIndex = 0;  // the bar is one stop of the Tab order
+  }
+
+  // The mouse: a menu opens and closes with a click on its name, follows the pointer along the
+  // bar while one is open; a submenu opens under the pointer; a click chooses. The pointer never
+  // takes the keys from the game.
+  bar.addEventListener('mousedown', (event) => event.preventDefault());
+  bar.addEventListener('click', (event) => {
+    const entry = event.target.closest('[role^=menuitem]');
+    if (!entry) return;
+    if (entry.classList.contains('top')) {
+      if (isOpen(entry)) closeMenus();
+      else openMenu(entry);
+    } else if (entry.classList.contains('submenu')) {
+      openSubmenu(entry);
+    } else {
+      choose(entry);
+    }
+  });
+  bar.addEventListener('mouseover', (event) => {
+    const entry = event.target.closest('[role^=menuitem]');
+    if (!entry || !openTop) return;
+    if (entry.classList.contains('top')) {
+      if (entry !== openTop) openMenu(entry);
+    } else if (entry.classList.contains('submenu')) {
+      openSubmenu(entry);
+    } else {
+      closeSiblingSubmenus(entry);
+    }
+  });
+
+  // The keyboard, inside the bar (Escape is the game's key for menus: escapeMenus).
+  bar.addEventListener('keydown', (event) => {
+    const entry = event.target.closest('[role^=menuitem]');
+    if (!entry || event.altKey || event.ctrlKey || event.metaKey) return;
+    const onBar = entry.classList.contains('top');
+    const list = onBar ? null : entry.closest('ul');
+    const entries = onBar ? tops() : entriesOf(list);
+    const nextTop = (step) => {
+      const top = stepFrom(tops(), openTop || entry, step);
+      openMenu(top, 'first');
+    };
+    let handled = true;
+    switch (event.key) {
+      case 'ArrowRight':
+        if (onBar) focusBar(stepFrom(entries, entry, 1));
+        else if (entry.classList.contains('submenu')) openSubmenu(entry, 'first');
+        else nextTop(1);
+        break;
+      case 'ArrowLeft':
+        if (onBar) focusBar(stepFrom(entries, entry, -1));
+        else if (list.parentElement.closest('ul')) escapeMenus();  // a submenu: back to its opener
+        else nextTop(-1);
+        break;
+      case 'ArrowDown':
+        if (onBar) openMenu(entry, 'first');
+        else focusEntry(entries, stepFrom(entries, entry, 1));
+        break;
+      case 'ArrowUp':
+        if (onBar) openMenu(entry, 'last');
+        else focusEntry(entries, stepFrom(entries, entry, -1));
+        break;
+      case 'Home':
+        if (onBar) focusBar(entries[0]);
+        else focusEntry(entries, 'first');
+        break;
+      case 'End':
+        if (onBar) focusBar(entries[entries.length - 1]);
+        else focusEntry(entries, 'last');
+        break;
+      case 'Enter':
+      case ' ':
+        if (onBar) openMenu(entry, 'first');
+        else if (entry.classList.contains('submenu')) openSubmenu(entry, 'first');
+        else choose(entry);
+        break;
+      case 'Tab':
+        closeMenus(true);
+        handled = false;
+        break;
+      default:
+        handled = false;
+    }
+    if (handled) event.preventDefault();
+  });
+  // Wherever the keys go next (a click on the game, Tab away), the menus close.
+  bar.addEventListener('focusout', () => setTimeout(() => {
+    if (!bar.contains(document.activeElement) && openTop) closeMenus(true);
+    settleMenus();
+  }, 0));
+
+  // The window's keys for the bar: F10 or Alt alone reach it; Alt and a menu's first letter open
+  // that menu.
+  function menuBarKey(event) {
+    if (event.key === 'Alt') {
+      altAlone = !event.repeat || altAlone;
+      return;
+    }
+    altAlone = false;
+    if (event.key === 'F10' && !event.altKey && !event.ctrlKey && !event.shiftKey) {
+      event.preventDefault();
+      focusBar();
+      return;
+    }
+    if (event.altKey && !event.ctrlKey && !event.metaKey && event.key.length === 1) {
+      const top = tops().find((candidate) => candidate.textContent[0].toLowerCase() === event.key.toLowerCase());
+      if (top) {
+        event.preventDefault();
+        openMenu(top, 'first');
+      }
+    }
+  }
+  window.addEventListener('keyup', (event) => {
+    if (event.key === 'Alt' && altAlone) {
+      altAlone = false;
+      event.preventDefault();
+      if (bar.contains(document.activeElement)) closeMenus();
+      else focusBar();
+    }
+  });
+
+  function setChecked(name, checked) {
+    const entry = items.get(name);
+    if (entry) {
+      entry.classList.toggle('checked', checked);
+      if (entry.hasAttribute('aria-checked')) entry.setAttribute('aria-checked', String(checked));
+    }
   }
 
   // The game's notice over a paused game, or null to take it away.
@@ -204,96 +455,20 @@ const GobblerPage = (() => {
     show('paused', notice !== null);
   }
 
-  function buildMenus(table) {
-    const bar = el('menubar');
-    bar.textContent = '';
-    items.clear();
-    const lists = [];
-    for (const line of table.split('\n')) {
-      if (line === '') continue;
-      const [kind, name, caption, item] = line.split('|');
-      const into = lists[lists.length - 1];
-      if (kind === 'menu') {
-        const top = document.createElement('div');
-        top.className = 'top';
-        top.dataset.name = name;
-        top.textContent = caption;
-        const list = document.createElement('ul');
-        list.hidden = true;
-        top.append(list);
-        top.addEventListener('click', (event) => {
-          if (event.target !== top) return;
-          const wasOpen = openTop === top;
-          closeMenus();
-          if (!wasOpen) openMenu(top);
-        });
-        top.addEventListener('mouseenter', () => { if (openTop && openTop !== top) { closeMenus(); openMenu(top); } });
-        bar.append(top);
-        lists.push(list);
-      } else if (kind === 'submenu') {
-        const entry = document.createElement('li');
-        entry.className = 'submenu';
-        entry.dataset.name = name;
-        entry.append(caption);
-        const list = document.createElement('ul');
-        list.hidden = true;
-        entry.append(list);
-        entry.addEventListener('mouseenter', () => openSubmenu(entry));
-        entry.addEventListener('click', (event) => { if (event.target === entry) openSubmenu(entry); });
-        into.append(entry);
-        lists.push(list);
-      } else if (kind === 'item') {
-        const entry = document.createElement('li');
-        entry.dataset.name = name;
-        entry.setAttribute('role', 'menuitemcheckbox');
-        entry.textContent = caption;
-        entry.addEventListener('mouseenter', () => closeSiblingSubmenus(entry));
-        entry.addEventListener('click', () => {
-          closeMenus();
-          game('menu_chosen', Number(item));
-        });
-        items.set(name, entry);
-        into.append(entry);
-      } else if (kind === 'separator') {
-        const entry = document.createElement('li');
-        entry.className = 'separator';
-        entry.dataset.name = name;
-        into.append(entry);
-      } else if (kind === 'end') {
-        lists.pop();
-      }
-    }
-    syncMenuLists();
-  }
-
-  function openMenu(top) {
-    openTop = top;
-    top.classList.add('open');
-    syncMenuLists();
-  }
-
-  function closeSiblingSubmenus(entry) {
-    for (const sibling of entry.parentElement.children) if (sibling !== entry) sibling.classList.remove('open');
-    syncMenuLists();
-  }
-
-  function openSubmenu(entry) {
-    closeSiblingSubmenus(entry);
-    entry.classList.add('open');
-    syncMenuLists();
-  }
-
-  // A list shows while its menu or submenu is open.
-  function syncMenuLists() {
-    for (const list of el('menubar').querySelectorAll('ul')) list.hidden = !list.parentElement.classList.contains('open');
-  }
-
-  function setChecked(name, checked) {
-    const entry = items.get(name);
-    if (entry) {
-      entry.classList.toggle('checked', checked);
-      entry.setAttribute('aria-checked', String(checked));
-    }
+  // --- What a screen reader hears: the score line, as it changes ---
+  const SCORE_SAYING_MS = 2000;  // a score that climbs by the dot is read out at most this often
+  let lastSaid = { level: 0, lives: 0, at: -Infinity };
+  let sayLater = 0;
+  function showScoreLine(level, score, lives) {
+    clearTimeout(sayLater);
+    const say = () => {
+      el('status').textContent = `Level ${level}, score ${score}, ${lives} ${lives === 1 ? 'life' : 'lives'}`;
+      lastSaid = { level, lives, at: performance.now() };
+    };
+    const news = level !== lastSaid.level || lives !== lastSaid.lives;
+    const wait = news ? 0 : lastSaid.at + SCORE_SAYING_MS - performance.now();
+    if (wait <= 0) say();
+    else sayLater = setTimeout(say, wait);
   }
 
   // --- The message box ---
@@ -355,10 +530,13 @@ const GobblerPage = (() => {
   const shiftState = (event) => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
 
   window.addEventListener('keydown', (event) => {
+    // Enter and Space on a focused button are the button's, as anywhere on the web.
+    if ((event.key === 'Enter' || event.key === ' ') && !event.altKey && event.target instanceof HTMLButtonElement) return;
     if (game('key_down', event.keyCode, event.repeat, event.altKey, shiftState(event))) event.preventDefault();
+    menuBarKey(event);
   }, true);
   window.addEventListener('keyup', (event) => game('key_up', event.keyCode), true);
-  document.addEventListener('click', (event) => { if (openTop && !el('menubar').contains(event.target)) closeMenus(); });
+  document.addEventListener('click', (event) => { if (openTop && !bar.contains(event.target)) closeMenus(); });
   // The player looked away: another window took the keyboard, or the tab went out of sight.
   window.addEventListener('blur', () => game('looked_away'));
   document.addEventListener('visibilitychange', () => { if (document.hidden) game('looked_away'); });
@@ -445,6 +623,7 @@ const GobblerPage = (() => {
     silence();
     window.gobblerExitCode = exitCode;
     show('ended', true);
+    el('restart').focus();
     return new Promise((resolve) => {
       el('restart').addEventListener('click', () => {
         show('ended', false);
@@ -553,9 +732,9 @@ const GobblerPage = (() => {
     problem, loadData, fetchToFile, instantiateWasm, present, buildMenus, buildTouchPad, setChecked, closeMenus,
     menusClosed,
     showPaused, messageBox, closeBox,
-    toggleFullScreen, menuOpen: () => openTop !== null, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
+    toggleFullScreen, menuOpen: menuHasKeys, escapeMenus, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
     startAlert, silence, playing: () => source !== null, sampleRate: () => (audio ? audio.sampleRate : 44100),
-    wakeSound, restSound, param: (name) => params.get(name), testStarted, recordCue, beforeTestFrame, testDone,
+    showScoreLine, wakeSound, restSound, param: (name) => params.get(name), testStarted, recordCue, beforeTestFrame, testDone,
   };
 })();
 
