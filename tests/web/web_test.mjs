@@ -538,21 +538,34 @@ const shown = (page) => page.evaluate(() => {
 });
 
 // The canvas shows its pixels at the largest whole multiple, in device pixels, that fits the
-// stage, centred, on whole device pixels. Boxes are measured in 1/64 CSS pixel.
-function assertWholeMultiple({ canvas, stage, ratio, width, height, rendering }, what) {
+// stage, centred, on whole device pixels: '' when it does, else how it does not. Boxes are
+// measured in 1/64 CSS pixel.
+function wholeMultipleFault({ canvas, stage, ratio, width, height, rendering }) {
   const near = (a, b) => Math.abs(a - b) <= ratio / 64;
   const scale = Math.round(canvas.width * ratio / width);
-  assert.ok(scale >= 1, what);
-  assert.ok(near(canvas.width * ratio, scale * width), `${what}: ${canvas.width} CSS px wide is no whole multiple`);
-  assert.ok(near(canvas.height * ratio, scale * height), `${what}: the height is not the same multiple`);
   const fits = (s) => s * width <= stage.width * ratio + 0.1 && s * height <= stage.height * ratio + 0.1;
-  assert.ok(fits(scale) && !fits(scale + 1), `${what}: ${scale}x is not the largest multiple that fits`);
+  if (scale < 1 || !near(canvas.width * ratio, scale * width)) return `${canvas.width} CSS px wide is no whole multiple`;
+  if (!near(canvas.height * ratio, scale * height)) return 'the height is not the same multiple';
+  if (!fits(scale) || fits(scale + 1)) return `${scale}x is not the largest multiple that fits`;
   for (const edge of [canvas.left, canvas.top])
-    assert.ok(near(edge * ratio, Math.round(edge * ratio)), `${what}: ${edge} is not on whole device pixels`);
-  assert.ok(Math.abs(canvas.left + canvas.width / 2 - (stage.left + stage.width / 2)) <= 1, `${what}: not centred across`);
-  assert.ok(Math.abs(canvas.top + canvas.height / 2 - (stage.top + stage.height / 2)) <= 1, `${what}: not centred down`);
-  assert.equal(rendering, 'pixelated', what);
-  return scale;
+    if (!near(edge * ratio, Math.round(edge * ratio))) return `${edge} is not on whole device pixels`;
+  if (Math.abs(canvas.left + canvas.width / 2 - (stage.left + stage.width / 2)) > 1) return 'not centred across';
+  if (Math.abs(canvas.top + canvas.height / 2 - (stage.top + stage.height / 2)) > 1) return 'not centred down';
+  if (rendering !== 'pixelated') return `drawn ${rendering}`;
+  return '';
+}
+
+// Waits for the page to lay the canvas out by the rule (a stage that changed size is laid out
+// again a moment later); its scale then.
+async function settledScale(page, what) {
+  const deadline = Date.now() + WAIT.timeout;
+  for (;;) {
+    const seen = await shown(page);
+    const fault = wholeMultipleFault(seen);
+    if (fault === '') return Math.round(seen.canvas.width * seen.ratio / seen.width);
+    if (Date.now() > deadline) assert.fail(`${what}: ${fault}`);
+    await page.waitForTimeout(50);
+  }
 }
 
 // A run through the browser's own platform, held before each frame of `moves` while the move is
@@ -603,8 +616,7 @@ describe('screens', () => {
     for (const [name, options] of Object.entries(screens)) {
       const page = await newPage(options);
       await startPlaying(page, 'site');
-      await page.waitForFunction(() => document.getElementById('game').dataset.scale, null, WAIT);
-      const scale = assertWholeMultiple(await shown(page), name);
+      const scale = await settledScale(page, name);
       await page.screenshot({ path: path.join(shots, `${name.replaceAll(' ', '-')}.png`) });
       // The examples a player can check: 5x on a 1920x1080 page; 5 device pixels a game pixel,
       // 350 CSS pixels wide, on a 390x844 phone at 3 device pixels a CSS pixel.
@@ -612,6 +624,7 @@ describe('screens', () => {
       if (name === 'phone') assert.deepEqual([scale, (await shown(page)).canvas.width], [5, 350]);
       // The touch pad and the words for fingers show on touch screens only.
       const touch = Boolean(options.hasTouch);
+      assert.equal((await shown(page)).ratio, options.deviceScaleFactor ?? 1, name);
       assert.equal(await page.isVisible('#pad'), touch, `${name}: the pad`);
       assert.equal(await page.isVisible('#help .touch-words'), touch, `${name}: the words for fingers`);
       assert.equal(await page.isVisible('#help .key-words'), !touch, `${name}: the words for keys`);
@@ -634,15 +647,13 @@ describe('screens', () => {
     await startPlaying(page, 'site');
     await page.setViewportSize({ width: 844, height: 390 });
     await page.waitForFunction(() => document.getElementById('game').getBoundingClientRect().left > 100, null, WAIT);
-    assertWholeMultiple(await shown(page), 'turned on its side');
+    await settledScale(page, 'turned on its side');
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 2, mobile: true });
     await page.waitForFunction(() => devicePixelRatio === 2, null, WAIT);
     await page.evaluate(() => window.ratioWatches.at(-1).dispatchEvent(new Event('change')));
-    const zoomed = await shown(page);
-    assert.equal(zoomed.ratio, 2);
+    await settledScale(page, 'at 2 device pixels a CSS pixel');
     assert.equal(await page.evaluate(() => window.ratioWatches.length), 2, 'the new ratio is watched in turn');
-    assertWholeMultiple(zoomed, 'at 2 device pixels a CSS pixel');
     await page.close();
   });
 

@@ -162,7 +162,6 @@ const GobblerPage = (() => {
     canvas.style.height = `${height / ratio}px`;
     canvas.style.left = `${left / ratio - stage.left}px`;
     canvas.style.top = `${top / ratio - stage.top}px`;
-    canvas.dataset.scale = String(scale);
   }
 
   // Laid out again when the stage changes size (the window, a rotation, full screen, the pad
