@@ -48,9 +48,8 @@ TEST(Allocations, APlayFrameAllocatesNothingAtAnySize) {
   // Left along the bottom row, then up the left side to the special food in the corner: dots,
   // the chomp and super mode on the way.
   const std::pair<int, int> turns[] = {{10, KeyCode::Up}, {30, KeyCode::Right}, {50, KeyCode::Down}};
-  for (const MenuItem size :
-       {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne}) {
-    platform.PushMenu(size);
+  for (const ScreenSize& size : kScreenSizes) {
+    platform.PushMenu(size.item);
     form.Game_Frame();  // resizing the game area allocates its picture, once
     for (int frame = 0; frame < 100; ++frame) {
       for (const auto& [when, key] : turns)
@@ -59,8 +58,8 @@ TEST(Allocations, APlayFrameAllocatesNothingAtAnySize) {
       gCounting = true;
       form.Game_Frame();
       gCounting = false;
-      ASSERT_EQ(gAllocations, 0) << "frame " << frame << " at " << MenuItemName(size);
-      ASSERT_EQ(form.bInPlay, True) << "the game ended at frame " << frame << " at " << MenuItemName(size);
+      ASSERT_EQ(gAllocations, 0) << "frame " << frame << " at " << MenuItemName(size.item);
+      ASSERT_EQ(form.bInPlay, True) << "the game ended at frame " << frame << " at " << MenuItemName(size.item);
     }
   }
   EXPECT_GT(platform.cues, 50) << "the hero hardly ate";

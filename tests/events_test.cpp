@@ -245,10 +245,10 @@ struct PictureLog {
 };
 
 TEST(Death, ShowsThreePicturesOverTheWholeGameAreaAtEverySize) {
-  for (MenuItem size : {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne}) {
+  for (const ScreenSize& size : kScreenSizes) {
     for (bool soundOn : {true, false}) {
       PlayingGame game(kCorridor);
-      game.form->Menu_Click(size);
+      game.form->Menu_Click(size.item);
       if (!soundOn) game.form->mnuSoundOff_Click();
       game.platform->events.clear();
       PictureLog log;
@@ -257,7 +257,7 @@ TEST(Death, ShowsThreePicturesOverTheWholeGameAreaAtEverySize) {
       game.GhostAt(0, 7, 3, 0);
       game.RunFrames(1);
 
-      const std::string what = std::string(MenuItemName(size)) + (soundOn ? "" : ", sounds off");
+      const std::string what = std::string(MenuItemName(size.item)) + (soundOn ? "" : ", sounds off");
       EXPECT_EQ(game.form->bInPlay, False) << what;
       EXPECT_EQ(game.Sleeps(), (std::vector<std::uint32_t>{800, 800, 1000})) << what;
       EXPECT_EQ(CountSounds(*game.platform, "\\sounds\\killed.wav"), soundOn ? 1 : 0) << what;

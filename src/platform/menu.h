@@ -94,3 +94,10 @@ constexpr std::string_view MenuItemName(MenuItem item) {
     if (entry.item == item) return entry.name;
   return {};
 }
+
+// What the player reads on the item ("1:2", ...).
+constexpr std::string_view MenuItemCaption(MenuItem item) {
+  for (const MenuEntry& entry : kMenuBar)
+    if (entry.item == item) return entry.caption;
+  return {};
+}

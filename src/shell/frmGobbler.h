@@ -16,10 +16,9 @@
 #include "platform/types.h"
 #include "rules/difficulty.h"
 #include "shell/modGlobals.h"
+#include "shell/screen_sizes.h"
 #include "shell/sound_cues.h"
 
-inline constexpr int kBackBufferWidth = 210;   // the back buffer is the whole maze, 21 cells of 10
-inline constexpr int kBackBufferHeight = 190;  // 19 cells of 10
 inline constexpr int kTileCount = 41;          // tile codes 0 to 40
 
 class frmGobbler {
