@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,6 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NoRate", [](const fs::path& folder) { return Make(folder / "rate.wav", Header(1, 1, 0, 64)); }},
         BadFile{"DataLongerThanTheFile",
                 [](const fs::path& folder) { return Make(folder / "long.wav", Header(1, 1, 22050, 0x7FFFFFF0u)); }},
+        // A sound that would play, but in a file larger than any sound the game reads.
+        BadFile{"LargerThanASound",
+                [](const fs::path& folder) {
+                  const std::size_t samples = kSoundFileMaxBytes / 2;  // with its header, just over
+                  return Make(folder / "large.wav", WavBytes(std::vector<std::int16_t>(samples, kFirstLevel), 192000));
+                }},
         BadFile{"HugeFormatChunk",
                 [](const fs::path& folder) {
                   std::string bytes = Header(1, 1, 22050, 64);
