@@ -1,4 +1,4 @@
-// Reading BMP files into surfaces, shared by both platforms.
+// Reading BMP files into surfaces, shared by every platform (SDL, headless, web).
 #pragma once
 
 #include <cstddef>

@@ -73,7 +73,8 @@ class frmGobbler {
   void Move_Gobbler();
   // What the hero meets on its cell: ghosts, special foods; and the release from the pen.
   void Check_Collisions();
-  // A special food: super mode for 50 passes, every ghost frightened.
+  // A special food: super mode for as many passes as the difficulty gives it (difficulty.h),
+  // every ghost frightened.
   void Eat_SpecialFood();
   // Super mode's end: the hero vulnerable, the ghosts at full speed and in their colours again.
   void End_SuperMode();
