@@ -43,7 +43,8 @@ TEST(ScreenSize, EachSizeSetsTheGameAreaTheWindowAndOneCheckMark) {
   };
   for (bool inPlay : {false, true}) {
     for (const ScreenSize& size : kScreenSizes) {
-      const auto found = std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.item == size.item; });
+      const auto found =
+          std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.item == size.item; });
       ASSERT_NE(found, std::end(cases)) << MenuItemName(size.item) << " is a screen size this test does not know";
       const Case& c = *found;
       const std::string what = std::string(MenuItemName(c.item)) + (inPlay ? " in play" : " on the title");
@@ -67,7 +68,8 @@ TEST(ScreenSize, EachSizeSetsTheGameAreaTheWindowAndOneCheckMark) {
       EXPECT_EQ(game.platform->WindowWidthTwips(), c.windowWidth * 15) << what;
       EXPECT_EQ(game.platform->WindowHeightTwips(), c.windowHeight * 15) << what;
       for (const ScreenSize& other : kScreenSizes)
-        EXPECT_EQ(game.platform->MenuChecked(other.item), other.item == c.item) << what << ": " << MenuItemName(other.item);
+        EXPECT_EQ(game.platform->MenuChecked(other.item), other.item == c.item)
+            << what << ": " << MenuItemName(other.item);
       EXPECT_EQ(form.picGame.width, c.width) << what;
       EXPECT_EQ(form.picGame.height, c.height) << what;
       EXPECT_EQ(form.bInPlay, inPlay ? True : False) << what << ": a size changes nothing in the game";

@@ -12,7 +12,8 @@
 #include "fixtures.h"
 
 void PrintTo(FileProblem problem, std::ostream* out) {
-  constexpr const char* kNames[] = {"None", "Missing", "CannotOpen", "NotAFile", "TooLarge", "GrewTooLarge", "CannotRead"};
+  constexpr const char* kNames[] = {"None",     "Missing",      "CannotOpen", "NotAFile",
+                                    "TooLarge", "GrewTooLarge", "CannotRead"};
   *out << kNames[static_cast<int>(problem)];
 }
 

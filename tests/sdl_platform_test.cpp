@@ -1,6 +1,7 @@
 // The SDL platform under SDL's dummy video driver: input is pushed as SDL events, pictures are
 // read back from the renderer before they are presented.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <imgui.h>
 
 #include "platform/sdl/sdl_platform.h"
 

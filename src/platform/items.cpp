@@ -6,7 +6,8 @@
 #include "regular_file.h"
 
 std::optional<ItemReader> ItemReader::Open(const std::string& path, std::uintmax_t maxBytes, std::string& error) {
-  const FileContents file = ReadRegularFile(path, static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes, SIZE_MAX)));
+  const FileContents file =
+      ReadRegularFile(path, static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes, SIZE_MAX)));
   switch (file.problem) {
     case FileProblem::None:
       return ItemReader(std::string(file.bytes.begin(), file.bytes.end()));
