@@ -19,7 +19,7 @@
 #include "shell/screen_sizes.h"
 #include "shell/sound_cues.h"
 
-inline constexpr int kTileCount = 41;          // tile codes 0 to 40
+inline constexpr int kTileCount = 41;  // tile codes 0 to 40
 
 class frmGobbler {
  public:

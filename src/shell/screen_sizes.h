@@ -1,4 +1,4 @@
-// The back buffer and the four sizes the Screen Size menu shows it at. Tests, benchmarks and the
+// The back buffer and the sizes the Screen Size menu shows it at. Tests, benchmarks and the
 // end-to-end scripts (through menu_probe) take the sizes from here.
 #pragma once
 

@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int kWantedRate = 44100;
-constexpr Uint16 kDeviceBufferFrames = 512;      // about 12 ms: a new cue cuts in at once
-constexpr double kLongestCue = 60.0;             // seconds
+constexpr Uint16 kDeviceBufferFrames = 512;  // about 12 ms: a new cue cuts in at once
+constexpr double kLongestCue = 60.0;         // seconds
 
 std::uint32_t Le32(const Uint8* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
