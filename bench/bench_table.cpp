@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/screen_sizes.h"
+
 namespace {
 
 using nlohmann::json;
@@ -105,12 +107,11 @@ std::string Format(const char* format, double value) {
 }
 
 void FrameRows(Table& table, const json& frames) {
-  const char* const sizes[] = {"1:2", "1:1", "2:1", "3:1"};
-  for (int size = 0; size < 4; ++size) {
+  for (std::size_t size = 0; size < kScreenSizes.size(); ++size) {
     const std::string arg = "/" + std::to_string(size);
     const auto frame = Median(frames, "BM_PlayFrame" + arg);
     const auto copy = Median(frames, "BM_MemcpyFrame" + arg);
-    const std::string what = std::string("play frame composed, ") + sizes[size];
+    const std::string what = "play frame composed, " + std::string(MenuItemCaption(kScreenSizes[size].item));
     if (!frame || !copy) {
       table.Missing(what);
       continue;

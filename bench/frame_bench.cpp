@@ -49,15 +49,12 @@ void BM_DrawMazeAndFoods(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMazeAndFoods);
 
-constexpr std::array<MenuItem, 4> kScreenSizes = {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo,
-                                                  MenuItem::mnuThreeTimesOne};
-
-// A game in play on level 1 at screen size `size` (0 to 3: 1:2, 1:1, 2:1, 3:1), paused, so that
-// each frame composes the same state into picGame, the picture the platform shows.
+// A game in play on level 1 at the screen size of kScreenSizes[size], paused, so that each frame
+// composes the same state into picGame, the picture the platform shows.
 struct PausedGame : LoadedGame {
   explicit PausedGame(std::int64_t size) {
     form.New_Game();
-    form.Menu_Click(kScreenSizes[static_cast<std::size_t>(size)]);
+    form.Menu_Click(kScreenSizes[static_cast<std::size_t>(size)].item);
     form.mnuPause_Click();
   }
   std::string SizeLabel() const {
@@ -73,7 +70,7 @@ void BM_PlayFrame(benchmark::State& state) {
   }
   state.SetLabel(game.SizeLabel());
 }
-BENCHMARK(BM_PlayFrame)->DenseRange(0, 3);
+BENCHMARK(BM_PlayFrame)->DenseRange(0, kScreenSizes.size() - 1);
 
 // The machine's limit for a frame: copying the bytes of the shown picture once.
 void BM_MemcpyFrame(benchmark::State& state) {
@@ -89,7 +86,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
   }
   state.SetLabel(game.SizeLabel());
 }
-BENCHMARK(BM_MemcpyFrame)->DenseRange(0, 3);
+BENCHMARK(BM_MemcpyFrame)->DenseRange(0, kScreenSizes.size() - 1);
 
 // The back buffer of a drawn play frame and a destination `percent` of its size.
 struct StretchSurfaces {

@@ -36,17 +36,19 @@ class SheetTest : public ::testing::Test {
   static void SetUpTestSuite() {
     const std::string path = std::string(GOBBLER_PROGRAM_DIR) + "/gb.bmp";
     loaded_ = SurfacePtr(SDL_LoadBMP(path.c_str()));
-    ASSERT_NE(loaded_, nullptr) << path << ": " << SDL_GetError();
+    if (loaded_ == nullptr) {
+      loadError_ = path + ": " + SDL_GetError();
+      return;
+    }
     sheet_ = SurfacePtr(SDL_ConvertSurfaceFormat(loaded_.get(), SDL_PIXELFORMAT_RGB888, 0));
-    ASSERT_NE(sheet_, nullptr) << SDL_GetError();
+    if (sheet_ == nullptr) loadError_ = SDL_GetError();
   }
   static void TearDownTestSuite() {
     sheet_.reset();
     loaded_.reset();
   }
-  void SetUp() override {
-    if (sheet_ == nullptr) GTEST_SKIP() << "no sheet";
-  }
+  // A sheet that cannot be loaded fails every test of it: a skip would pass unseen.
+  void SetUp() override { ASSERT_NE(sheet_, nullptr) << "the sheet cannot be loaded: " << loadError_; }
 
   static Uint32 Pixel(int x, int y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(sheet_->pixels) + y * sheet_->pitch);
@@ -86,6 +88,7 @@ class SheetTest : public ::testing::Test {
 
   static inline SurfacePtr loaded_;
   static inline SurfacePtr sheet_;
+  static inline std::string loadError_;
 };
 
 Region Cell(int x) { return {x, 0, kCellSize, kCellSize}; }

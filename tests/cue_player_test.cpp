@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,6 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NoRate", [](const fs::path& folder) { return Make(folder / "rate.wav", Header(1, 1, 0, 64)); }},
         BadFile{"DataLongerThanTheFile",
                 [](const fs::path& folder) { return Make(folder / "long.wav", Header(1, 1, 22050, 0x7FFFFFF0u)); }},
+        // A sound that would play, but in a file larger than any sound the game reads.
+        BadFile{"LargerThanASound",
+                [](const fs::path& folder) {
+                  const std::size_t samples = kSoundFileMaxBytes / 2;  // with its header, just over
+                  return Make(folder / "large.wav", WavBytes(std::vector<std::int16_t>(samples, kFirstLevel), 192000));
+                }},
         BadFile{"HugeFormatChunk",
                 [](const fs::path& folder) {
                   std::string bytes = Header(1, 1, 22050, 64);
@@ -319,10 +326,8 @@ TEST_F(CuePlayerTest, PlaysAGeneratedCueAtItsLength) {
 // A program folder without its sounds folder: every cue of the game rings the alert, whole, one
 // after the other.
 TEST_F(CuePlayerTest, WithoutTheSoundsFolderEveryCueRingsTheAlert) {
-  const SoundCue cues[] = {Cue::GameBeginning, Cue::Chomp, Cue::SpecialFood, Cue::GhostEaten, Cue::Killed,
-                           Cue::Intermission};
   int run = 0;
-  for (const SoundCue& cue : cues) {
+  for (const SoundCue& cue : kSoundCues) {
     // Each cue on a device of its own, so that its output file holds that cue alone.
     output_ = folder_ / ("heard-" + std::to_string(++run) + ".raw");
     setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
@@ -336,6 +341,22 @@ TEST_F(CuePlayerTest, WithoutTheSoundsFolderEveryCueRingsTheAlert) {
     ASSERT_EQ(heard.size(), expected.size()) << cue.file << " did not ring the whole alert";
     for (std::size_t k = 0; k < heard.size(); ++k)
       ASSERT_LE(std::abs(heard[k] - expected[k]), kSlack) << cue.file << ", frame " << k << " of the alert";
+  }
+}
+
+// Every sound the game plays lies in the program folder the build made, and the player takes
+// it: a cue without its sound would ring the alert instead.
+TEST(GameSounds, EveryCueHasItsSoundInTheProgramFolderAndItLoads) {
+  SDL_AudioSpec output{};
+  output.freq = 44100;
+  output.format = AUDIO_S16SYS;
+  output.channels = 1;
+  for (const SoundCue& cue : kSoundCues) {
+    const std::string path = Platform::NativePath(GOBBLER_PROGRAM_DIR + std::string(cue.file));
+    EXPECT_TRUE(fs::is_regular_file(path)) << path << " is missing";
+    const std::optional<std::vector<Uint8>> samples = LoadCue(path, output);
+    ASSERT_TRUE(samples.has_value()) << path << " does not load";
+    EXPECT_FALSE(samples->empty()) << path << " holds no sound";
   }
 }
 

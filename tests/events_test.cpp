@@ -17,24 +17,8 @@ struct PlayingGame : HeadlessGame {
     StartPlaying(BoxedGhostsLevel(rows));
     platform->events.clear();
   }
-  CGobbler& HeroAt(int x, int y, Integer heading) {
-    CGobbler& hero = form->Hero();
-    hero.pSrcX = static_cast<Integer>(x);
-    hero.pSrcY = static_cast<Integer>(y);
-    hero.pScreenX = static_cast<Integer>(10 * x);
-    hero.pScreenY = static_cast<Integer>(10 * y);
-    hero.pDirection = heading;
-    return hero;
-  }
-  CGhosts& GhostAt(Integer i, int x, int y, Integer heading) {
-    CGhosts& ghost = form->Ghost(i);
-    ghost.ghSrcX = static_cast<Integer>(x);
-    ghost.ghSrcY = static_cast<Integer>(y);
-    ghost.ghScreenX = static_cast<Integer>(10 * x);
-    ghost.ghScreenY = static_cast<Integer>(10 * y);
-    ghost.ghDirection = heading;
-    return ghost;
-  }
+  CGobbler& HeroAt(int x, int y, Integer heading) { return PlaceHero(*form, x, y, heading); }
+  CGhosts& GhostAt(Integer i, int x, int y, Integer heading) { return PlaceGhost(*form, i, x, y, heading); }
   std::vector<std::uint32_t> Sleeps() const {
     std::vector<std::uint32_t> sleeps;
     for (const Event& event : platform->events)
@@ -42,10 +26,6 @@ struct PlayingGame : HeadlessGame {
     return sleeps;
   }
 };
-
-// A corridor on row 3 with walls above and below: actors in it move without chance.
-const std::map<int, std::string> kCorridor = {{2, "111111111111111111111"}, {3, "100000000000000000001"},
-                                              {4, "111111111111111111111"}};
 
 TEST(Collisions, MeetingOnACellCountsAndSwappingCellsDoesNot) {
   struct Case {
@@ -245,10 +225,10 @@ struct PictureLog {
 };
 
 TEST(Death, ShowsThreePicturesOverTheWholeGameAreaAtEverySize) {
-  for (MenuItem size : {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne}) {
+  for (const ScreenSize& size : kScreenSizes) {
     for (bool soundOn : {true, false}) {
       PlayingGame game(kCorridor);
-      game.form->Menu_Click(size);
+      game.form->Menu_Click(size.item);
       if (!soundOn) game.form->mnuSoundOff_Click();
       game.platform->events.clear();
       PictureLog log;
@@ -257,7 +237,7 @@ TEST(Death, ShowsThreePicturesOverTheWholeGameAreaAtEverySize) {
       game.GhostAt(0, 7, 3, 0);
       game.RunFrames(1);
 
-      const std::string what = std::string(MenuItemName(size)) + (soundOn ? "" : ", sounds off");
+      const std::string what = std::string(MenuItemName(size.item)) + (soundOn ? "" : ", sounds off");
       EXPECT_EQ(game.form->bInPlay, False) << what;
       EXPECT_EQ(game.Sleeps(), (std::vector<std::uint32_t>{800, 800, 1000})) << what;
       EXPECT_EQ(CountSounds(*game.platform, "\\sounds\\killed.wav"), soundOn ? 1 : 0) << what;

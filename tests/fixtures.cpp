@@ -98,6 +98,29 @@ std::vector<std::string> BoxedGhostsLevel(const std::map<int, std::string>& rows
   return lines;
 }
 
+const std::map<int, std::string> kCorridor = {
+    {2, "111111111111111111111"}, {3, "100000000000000000001"}, {4, "111111111111111111111"}};
+
+CGobbler& PlaceHero(frmGobbler& form, int x, int y, Integer heading) {
+  CGobbler& hero = form.Hero();
+  hero.pSrcX = static_cast<Integer>(x);
+  hero.pSrcY = static_cast<Integer>(y);
+  hero.pScreenX = static_cast<Integer>(10 * x);
+  hero.pScreenY = static_cast<Integer>(10 * y);
+  hero.pDirection = heading;
+  return hero;
+}
+
+CGhosts& PlaceGhost(frmGobbler& form, Integer i, int x, int y, Integer heading) {
+  CGhosts& ghost = form.Ghost(i);
+  ghost.ghSrcX = static_cast<Integer>(x);
+  ghost.ghSrcY = static_cast<Integer>(y);
+  ghost.ghScreenX = static_cast<Integer>(10 * x);
+  ghost.ghScreenY = static_cast<Integer>(10 * y);
+  ghost.ghDirection = heading;
+  return ghost;
+}
+
 int CountSounds(const HeadlessPlatform& platform, const std::string& name) {
   int count = 0;
   for (const HeadlessPlatform::Event& event : platform.events)

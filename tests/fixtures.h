@@ -48,6 +48,14 @@ std::string JoinLines(const std::vector<std::string>& lines, const std::string& 
 // (9, 7) and (11, 7)), so that they never meet the hero; map rows replaced where given.
 std::vector<std::string> BoxedGhostsLevel(const std::map<int, std::string>& rows = {});
 
+// Map rows for BoxedGhostsLevel: a corridor on row 3 with walls above and below, where actors
+// move without chance. The hero on (5, 3) heading right meets ghost 0 coming from (7, 3).
+extern const std::map<int, std::string> kCorridor;
+
+// Puts the hero, or ghost i, on cell (x, y) with that heading, its picture on the cell.
+CGobbler& PlaceHero(frmGobbler& form, int x, int y, Integer heading);
+CGhosts& PlaceGhost(frmGobbler& form, Integer i, int x, int y, Integer heading);
+
 // How many times the platform was asked to play that sound ("\sounds\gobchomp.wav").
 int CountSounds(const HeadlessPlatform& platform, const std::string& name);
 

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,10 +101,6 @@ class HeldPlatform : public SdlPlatform {
   std::string folder_;
 };
 
-// A corridor on row 3: the hero on (5, 3) heading right meets ghost 0 coming from (7, 3).
-const std::map<int, std::string> kCorridor = {
-    {2, "111111111111111111111"}, {3, "100000000000000000001"}, {4, "111111111111111111111"}};
-
 struct HeldCase {
   const char* name;
   bool levelEnd;    // false: the hero is caught and the death scene plays
@@ -143,10 +138,8 @@ TEST_P(HeldGameTest, TheCloseWaitsForTheNextFrameAndEndsWithZero) {
   if (c.levelEnd) {
     form.globals.gFoodsLeft = 0;
   } else {
-    CGobbler& hero = form.Hero();
-    hero.pSrcX = 5, hero.pSrcY = 3, hero.pScreenX = 50, hero.pScreenY = 30, hero.pDirection = 1;
-    CGhosts& ghost = form.Ghost(0);
-    ghost.ghSrcX = 7, ghost.ghSrcY = 3, ghost.ghScreenX = 70, ghost.ghScreenY = 30, ghost.ghDirection = 0;
+    PlaceHero(form, 5, 3, 1);
+    PlaceGhost(form, 0, 7, 3, 0);
   }
   // The player presses an arrow and closes the window while the game is held; a box is closed
   // with Enter, which the box keeps to itself.

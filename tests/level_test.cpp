@@ -118,7 +118,9 @@ TEST(LoadLevel, AFileOverSixtyFourKibibytesIsRefusedUnreadAndAFileUpToItIsRead) 
   ASSERT_FALSE(over.platform->events.empty());
   EXPECT_EQ(over.platform->events[0].text, "There was a problem with the initialization file!");
   ASSERT_EQ(over.platform->LoggedErrors().size(), 1u);
-  EXPECT_NE(over.platform->LoggedErrors()[0].find("larger than 65536 bytes"), std::string::npos)
+  // Told by its size, before any of it was read: a file found too large only while it was read
+  // is said to have grown.
+  EXPECT_NE(over.platform->LoggedErrors()[0].find("is larger than 65536 bytes"), std::string::npos)
       << over.platform->LoggedErrors()[0];
 }
 

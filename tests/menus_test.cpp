@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "actors/sprite_sheet.h"
@@ -8,9 +10,6 @@
 namespace {
 
 using Event = HeadlessPlatform::Event;
-
-constexpr std::array<MenuItem, 4> kSizeItems = {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo,
-                                                MenuItem::mnuThreeTimesOne};
 
 int CountBeginningSounds(const HeadlessPlatform& platform) {
   int count = 0;
@@ -43,7 +42,11 @@ TEST(ScreenSize, EachSizeSetsTheGameAreaTheWindowAndOneCheckMark) {
       {MenuItem::mnuThreeTimesOne, 630, 570, 635, 618},
   };
   for (bool inPlay : {false, true}) {
-    for (const Case& c : cases) {
+    for (const ScreenSize& size : kScreenSizes) {
+      const auto found =
+          std::find_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.item == size.item; });
+      ASSERT_NE(found, std::end(cases)) << MenuItemName(size.item) << " is a screen size this test does not know";
+      const Case& c = *found;
       const std::string what = std::string(MenuItemName(c.item)) + (inPlay ? " in play" : " on the title");
       HeadlessGame game;
       if (inPlay) {
@@ -64,8 +67,9 @@ TEST(ScreenSize, EachSizeSetsTheGameAreaTheWindowAndOneCheckMark) {
       EXPECT_EQ(game.platform->GameAreaHeight(), c.height) << what;
       EXPECT_EQ(game.platform->WindowWidthTwips(), c.windowWidth * 15) << what;
       EXPECT_EQ(game.platform->WindowHeightTwips(), c.windowHeight * 15) << what;
-      for (MenuItem item : kSizeItems)
-        EXPECT_EQ(game.platform->MenuChecked(item), item == c.item) << what << ": " << MenuItemName(item);
+      for (const ScreenSize& other : kScreenSizes)
+        EXPECT_EQ(game.platform->MenuChecked(other.item), other.item == c.item)
+            << what << ": " << MenuItemName(other.item);
       EXPECT_EQ(form.picGame.width, c.width) << what;
       EXPECT_EQ(form.picGame.height, c.height) << what;
       EXPECT_EQ(form.bInPlay, inPlay ? True : False) << what << ": a size changes nothing in the game";
@@ -77,8 +81,8 @@ TEST(ScreenSize, TheTitleIsRedrawnAtTheNewSizeAtOnce) {
   HeadlessGame game;
   game.StartUp();
   game.RunFrames(1);
-  for (MenuItem item : kSizeItems) {
-    game.form->Menu_Click(item);  // served in the middle of a frame's message step
+  for (const ScreenSize& size : kScreenSizes) {
+    game.form->Menu_Click(size.item);  // served in the middle of a frame's message step
     ExpectTitleFills(game.form->picGame, game.form->globals.gScreenWidth, game.form->globals.gScreenHeight);
   }
 }
@@ -105,7 +109,8 @@ TEST(ScreenSize, MessagesQueuedBehindASizeAreServedInOrderByIt) {
   game.RunFrames(1);
   EXPECT_EQ(game.form->globals.gScreenWidth, 105);
   EXPECT_EQ(game.platform->GameAreaWidth(), 105);
-  for (MenuItem item : kSizeItems) EXPECT_EQ(game.platform->MenuChecked(item), item == MenuItem::mnuTimesHalf);
+  for (const ScreenSize& size : kScreenSizes)
+    EXPECT_EQ(game.platform->MenuChecked(size.item), size.item == MenuItem::mnuTimesHalf);
 }
 
 TEST(Sounds, OffAndOnMoveTheCheckMarks) {

@@ -1,6 +1,7 @@
 // The SDL platform under SDL's dummy video driver: input is pushed as SDL events, pictures are
 // read back from the renderer before they are presented.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -57,27 +58,35 @@ class SdlPlatformTest : public ::testing::Test {
     Push(event);
   }
 
-  // Moves to the middle of the rectangle, presses and releases: all three arrive together.
-  void PushClick(const SDL_Rect& rect) {
-    const int x = rect.x + rect.w / 2;
-    const int y = rect.y + rect.h / 2;
+  // Moves the pointer to the middle of the rectangle.
+  void PushMotion(const SDL_Rect& rect) {
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = SDL_GetWindowID(platform->Window());
-    motion.motion.x = x;
-    motion.motion.y = y;
+    motion.motion.x = rect.x + rect.w / 2;
+    motion.motion.y = rect.y + rect.h / 2;
     Push(motion);
+  }
+
+  // Presses and releases the left button in the middle of the rectangle, both at once.
+  void PushPressAndRelease(const SDL_Rect& rect) {
     for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
       SDL_Event button{};
       button.type = type;
-      button.button.windowID = motion.motion.windowID;
+      button.button.windowID = SDL_GetWindowID(platform->Window());
       button.button.button = SDL_BUTTON_LEFT;
       button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
       button.button.clicks = 1;
-      button.button.x = x;
-      button.button.y = y;
+      button.button.x = rect.x + rect.w / 2;
+      button.button.y = rect.y + rect.h / 2;
       Push(button);
     }
+  }
+
+  // Moves to the middle of the rectangle, presses and releases: all three arrive together.
+  void PushClick(const SDL_Rect& rect) {
+    PushMotion(rect);
+    PushPressAndRelease(rect);
   }
 
   // Paints until ImGui has laid out what the last input opened (a popup shows on its second frame).
@@ -326,7 +335,27 @@ TEST_F(SdlPlatformTest, AStillPictureIsPresentedOnce) {
   expectPresented(true, "a pixel of the game area", [&] { picGame.Pixel(105, 95) = Rgb(0xff, 0xff, 0); });
   expectPresented(false, "the same pixel again", [&] { picGame.Pixel(105, 95) = Rgb(0xff, 0xff, 0); });
   expectPresented(true, "the window exposed", [&] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); });
-  expectPresented(true, "the File menu opened", [&] { PushClick(EntryRect("File")); });
+
+  // The pointer comes to rest on File first: then the click has only the open menu to show.
+  const SDL_Rect file = EntryRect("File");
+  expectPresented(true, "the pointer on File", [&] { PushMotion(file); });
+  Settle();
+  const int windowsBeforeTheMenu = ImGui::GetDrawData()->CmdListsCount;
+  PushPressAndRelease(file);
+  platform->WaitForMessages(0, 1);
+  bool menuShown = false;
+  for (int paint = 0; paint < 4 && !menuShown; ++paint) {
+    presents = platform->Presents();
+    platform->Paint();
+    // The open menu is a window of its own in what ImGui drew.
+    menuShown = ImGui::GetDrawData()->CmdListsCount > windowsBeforeTheMenu;
+    if (menuShown) {
+      EXPECT_GT(platform->Presents(), presents) << "the paint that first drew the open menu did not present it";
+    }
+  }
+  EXPECT_TRUE(menuShown) << "the click opened no menu";
+  presents = platform->Presents();
+
   expectPresented(true, "a new screen size", [&] { platform->SetGameAreaSize(105, 95); });
   platform->ShowGameArea(nullptr);
 }

@@ -78,12 +78,6 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
   }
 }
 
-// Whether File > New Game > Easy starts a game yet: until it does, the in-play checks wait.
-bool NewGameStartsAGame() {
-  const SimRun run = RunSim({"--frames", "1"}, "0 menu mnuEasy\n");
-  return run.exitCode == 0 && run.lines.size() == 1 && run.lines[0]["bInPlay"] == True;
-}
-
 const char* const kTopKeys[] = {"frame",      "bInPlay",      "bPaused",       "bSoundOn",   "gLevel",
                                 "gFoodsLeft", "gScreenWidth", "gScreenHeight", "SuperTimer", "gbSuperMode",
                                 "Difficulty", "Gobbler",    "Ghosts",       "Foods",         "events"};
@@ -146,7 +140,6 @@ struct FormState {
 };
 
 TEST(SimTrace, AFrameInPlayShowsTheHeroTheGhostsAndTheFoodsAsTheFormHoldsThem) {
-  if (!NewGameStartsAGame()) GTEST_SKIP() << "File > New Game > Easy starts no game yet";
   sim::Options options;
   options.dataDir = GOBBLER_PROGRAM_DIR;
   options.frames = 12;
@@ -218,18 +211,19 @@ TEST(SimTrace, TheSameSeedAndInputGiveTheSameTraceByteForByte) {
 }
 
 TEST(SimTrace, AnotherSeedChangesTheGhostsPaths) {
-  if (!NewGameStartsAGame()) GTEST_SKIP() << "File > New Game > Easy starts no game yet";
   const std::string script = "0 menu mnuEasy\n";
   const SimRun one = RunSim({"--frames", "60", "--seed", "1"}, script);
   const SimRun two = RunSim({"--frames", "60", "--seed", "2"}, script);
   ASSERT_EQ(one.lines.size(), two.lines.size());
+  ASSERT_FALSE(one.lines.empty());
+  ASSERT_EQ(one.lines[0]["bInPlay"], True) << "File > New Game > Easy started no game";
   bool moved = false;
   bool differ = false;
   for (std::size_t f = 0; f < one.lines.size(); ++f) {
     moved = moved || one.lines[f]["Ghosts"] != one.lines[0]["Ghosts"];
     differ = differ || one.lines[f]["Ghosts"] != two.lines[f]["Ghosts"];
   }
-  if (!moved) GTEST_SKIP() << "the ghosts do not move yet";
+  EXPECT_TRUE(moved) << "the ghosts stood still for 60 frames";
   EXPECT_TRUE(differ) << "seeds 1 and 2 gave the ghosts the same paths for 60 frames";
 }
 
@@ -446,7 +440,6 @@ TEST(SimErrors, AMissingDataFolderIsTheGamesOwnBoxAndExitCode) {
 }
 
 TEST(SimErrors, AFaultyLevelEndsTheRunInTheFrameThatLoadsIt) {
-  if (!NewGameStartsAGame()) GTEST_SKIP() << "File > New Game > Easy starts no game yet";
   TempProgramFolder folder;
   std::filesystem::copy_file(std::filesystem::path(GOBBLER_PROGRAM_DIR) / "gb.bmp", folder.Path() / "gb.bmp");
   folder.WriteFile("leveldata/level1.gob", "[Not a level]\r\n");

@@ -75,6 +75,11 @@ std::vector<Message> Menus(std::initializer_list<MenuItem> items) {
   for (const MenuItem item : items) menus.push_back(Message::Menu(item));
   return menus;
 }
+std::vector<Message> ScreenSizeMenus() {
+  std::vector<Message> menus;
+  for (const ScreenSize& size : kScreenSizes) menus.push_back(Message::Menu(size.item));
+  return menus;
+}
 
 // Everything the player can do but end the program; arrow keys only in the random phases.
 std::vector<replay::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
@@ -82,7 +87,7 @@ std::vector<replay::ScriptEvent> RandomScript(std::uint64_t seed, int frames) {
   const Chance chances[] = {
       {40, Keys({KeyCode::Enter})},
       {200, Keys({0, 27, 32, 65, 90, 112, 255})},
-      {400, Menus({MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne})},
+      {400, ScreenSizeMenus()},
       {400, Menus({MenuItem::mnuSoundOn, MenuItem::mnuSoundOff})},
   };
   constexpr int kNewGamePer = 300;

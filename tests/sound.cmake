@@ -10,6 +10,7 @@ gtest_discover_tests(cue_player_test
 
 add_executable(sound_files_test ${CMAKE_CURRENT_LIST_DIR}/sound_files_test.cpp)
 target_link_libraries(sound_files_test PRIVATE gobbler_sound_recipes PkgConfig::SDL2 GTest::gtest_main gobbler_warnings)
+target_include_directories(sound_files_test PRIVATE ${PROJECT_SOURCE_DIR}/src)  # the game's cue list
 target_compile_definitions(sound_files_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PROGRAM_DIR}"
                                                     GOBBLER_SOUNDS_TOOL="$<TARGET_FILE:gobbler-sounds>")
 add_dependencies(sound_files_test gobbler_data)

@@ -1,4 +1,4 @@
-// The six sounds the build leaves beside the game, and how their recipes are read.
+// The sounds the build leaves beside the game, and how their recipes are read.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "shell/sound_cues.h"
 #include "sound_recipe.h"
 
 namespace {
@@ -26,7 +29,7 @@ struct SoundFile {
   double longest;   // seconds
 };
 
-// Every sound the game plays, with how long it may last where the game plays it.
+// How long each sound the game plays may last where the game plays it.
 constexpr SoundFile kSounds[] = {
     {"GAMEBEGINNING.wav", 2.0, 5.0},  // a jingle before the first level
     {"gobchomp.wav", 0.05, 0.19},     // at every dot, five dots a second
@@ -37,8 +40,13 @@ constexpr SoundFile kSounds[] = {
 };
 
 TEST(SoundFilesTest, EachIsAQuietlyFramedMono16BitSoundOfItsLength) {
-  for (const SoundFile& sound : kSounds) {
-    SCOPED_TRACE(sound.name);
+  for (const SoundCue& cue : kSoundCues) {
+    const std::string_view name = cue.file.substr(cue.file.rfind('\\') + 1);
+    SCOPED_TRACE(name);
+    const auto known = std::find_if(std::begin(kSounds), std::end(kSounds),
+                                    [&](const SoundFile& sound) { return sound.name == name; });
+    ASSERT_NE(known, std::end(kSounds)) << "a sound the game plays, of a length this test does not know";
+    const SoundFile& sound = *known;
     const std::string path = std::string(GOBBLER_PROGRAM_DIR) + "/sounds/" + sound.name;
     SDL_AudioSpec wav{};
     Uint8* data = nullptr;

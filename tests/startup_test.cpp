@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,19 @@ TEST(StartUp, AFaultySpriteSheetIsReportedAndEndsTheProgram) {
          folder.WriteFile("gb.bmp", std::string("\x42\x4d\x00\x00\x00\x01\x00\x00\x00\x25\x00\x00\x91\x91\x90\x91\x91\x91\x91\x91\x91\x01\x00\x00\x91\x91\x91\x91\x10", 29));
        },
        "ends inside its header"},
+      // Its size alone refuses it, before a byte is read.
+      {"larger than a sheet can be",
+       [](const TempProgramFolder& folder) {
+         std::filesystem::resize_file(folder.Path() / "gb.bmp", kBmpFileMaxBytes + 1);
+       },
+       "it is larger than 4194304 bytes"},
+      // Opened as a file, it would hold start-up until a writer came.
+      {"a FIFO",
+       [](const TempProgramFolder& folder) {
+         std::filesystem::remove(folder.Path() / "gb.bmp");
+         ASSERT_EQ(mkfifo((folder.Path() / "gb.bmp").c_str(), 0600), 0);
+       },
+       "not a file"},
       {"too narrow", [](const TempProgramFolder& folder) { folder.WriteSpriteSheet(409, 100); }, "409 by 100"},
       {"too low", [](const TempProgramFolder& folder) { folder.WriteSpriteSheet(410, 99); }, "410 by 99"},
   };

@@ -4,9 +4,12 @@
 set(GOBBLER_WEB_SITE_DIR ${PROJECT_SOURCE_DIR}/build/web/site CACHE PATH "The browser build's site the web tests drive")
 # Node comes with the browser's toolchain (scripts/install-deps --web), maybe after this
 # configuration: ctest finds it on the path when the tests run.
+# A name pattern that matches nothing skips every test and exits 0 (Node 20): a suite renamed in
+# web_test.mjs would pass without running. Node's summary "# pass 0" fails it instead.
 foreach(suite identity page screens problems)
   add_test(NAME web.${suite}
     COMMAND node --test-name-pattern=^${suite}$ ${CMAKE_CURRENT_LIST_DIR}/web/web_test.mjs
             ${GOBBLER_WEB_SITE_DIR} $<TARGET_FILE:gobbler-sim> ${CMAKE_CURRENT_LIST_DIR}/replays)
-  set_tests_properties(web.${suite} PROPERTIES LABELS web TIMEOUT 120 SKIP_RETURN_CODE 77)
+  set_tests_properties(web.${suite} PROPERTIES LABELS web TIMEOUT 120 SKIP_RETURN_CODE 77
+    FAIL_REGULAR_EXPRESSION "# pass 0[^0-9]")
 endforeach()

@@ -1,9 +1,9 @@
 #include "bitmap.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "regular_file.h"
 
 namespace {
 
@@ -226,15 +226,24 @@ std::string DecodeRuns(const std::uint8_t* data, std::size_t size, const Layout&
 }  // namespace
 
 LoadedPicture LoadBmpFile(const std::string& path) {
-  // Only a regular file: a pipe could hold the game forever.
-  std::error_code status;
-  if (!std::filesystem::exists(path, status)) return Refuse("the file does not exist");
-  if (!std::filesystem::is_regular_file(path, status)) return Refuse("it is not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Refuse("it cannot be opened");
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Refuse("it cannot be read");
-  return DecodeBmp(bytes.data(), bytes.size());
+  const FileContents file = ReadRegularFile(path, kBmpFileMaxBytes);
+  switch (file.problem) {
+    case FileProblem::None:
+      return DecodeBmp(file.bytes.data(), file.bytes.size());
+    case FileProblem::Missing:
+      return Refuse("the file does not exist");
+    case FileProblem::CannotOpen:
+      return Refuse("it cannot be opened");
+    case FileProblem::NotAFile:
+      return Refuse("it is not a file");
+    case FileProblem::TooLarge:
+      return Refuse("it is larger than " + std::to_string(kBmpFileMaxBytes) + " bytes");
+    case FileProblem::GrewTooLarge:
+      return Refuse("it grew past " + std::to_string(kBmpFileMaxBytes) + " bytes while it was read");
+    case FileProblem::CannotRead:
+      break;
+  }
+  return Refuse("it cannot be read");
 }
 
 LoadedPicture DecodeBmp(const std::uint8_t* data, std::size_t size) {

@@ -1,38 +1,34 @@
 #include "items.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
+
+#include "regular_file.h"
 
 std::optional<ItemReader> ItemReader::Open(const std::string& path, std::uintmax_t maxBytes, std::string& error) {
-  // Only a regular file: a folder reads as nothing and a pipe could hold the game forever.
-  std::error_code status;
-  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
-    error = path + " is not a file";
-    return std::nullopt;
+  const FileContents file =
+      ReadRegularFile(path, static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes, SIZE_MAX)));
+  switch (file.problem) {
+    case FileProblem::None:
+      return ItemReader(std::string(file.bytes.begin(), file.bytes.end()));
+    case FileProblem::Missing:
+    case FileProblem::CannotOpen:
+      error = "cannot open " + path;
+      break;
+    case FileProblem::NotAFile:
+      error = path + " is not a file";
+      break;
+    case FileProblem::TooLarge:
+      error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
+      break;
+    case FileProblem::GrewTooLarge:
+      error = path + " grew past " + std::to_string(maxBytes) + " bytes while it was read";
+      break;
+    case FileProblem::CannotRead:
+      error = "cannot read " + path;
+      break;
   }
-  const auto tooLarge = [&] {
-    error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
-    return std::nullopt;
-  };
-  if (const std::uintmax_t size = std::filesystem::file_size(path, status); !status && size > maxBytes) return tooLarge();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open " + path;
-    return std::nullopt;
-  }
-  // Read in pieces, counting: a file that grew since its size was asked is refused all the same.
-  std::string content;
-  char piece[4096];
-  while (file.read(piece, sizeof piece) || file.gcount() > 0) {
-    content.append(piece, static_cast<std::size_t>(file.gcount()));
-    if (content.size() > maxBytes) return tooLarge();
-  }
-  if (file.bad()) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
-  return ItemReader(std::move(content));
+  return std::nullopt;
 }
 
 bool ItemReader::AtLineEnd() const {

@@ -11,8 +11,8 @@ class ItemReader {
  public:
   explicit ItemReader(std::string text) : text_(std::move(text)) {}
 
-  // Reads the whole file; nullopt with a reason in `error` when it cannot be read or holds more
-  // than maxBytes, which is found before reading it.
+  // Reads the whole file (ReadRegularFile); nullopt with a reason in `error` when it cannot be
+  // read or holds more than maxBytes.
   static std::optional<ItemReader> Open(const std::string& path, std::uintmax_t maxBytes, std::string& error);
 
   // The next item, or nullopt when the text has ended.

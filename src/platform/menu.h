@@ -18,7 +18,6 @@ enum class MenuItem {
   mnuSoundOn,
   mnuSoundOff,
 };
-inline constexpr int kMenuItemCount = 11;
 
 // One line of the menu bar. Menus and submenus open and close; items carry commands and check
 // marks; a separator is a line between items.
@@ -56,6 +55,25 @@ inline constexpr std::array kMenuBar = {
     MenuEntry{MenuEntry::Kind::End, "", "", {}},
 };
 
+// How many items the bar holds. Check marks are kept in arrays of this size, by item number.
+constexpr int CountMenuItems() {
+  int count = 0;
+  for (const MenuEntry& entry : kMenuBar) count += entry.item.has_value() ? 1 : 0;
+  return count;
+}
+inline constexpr int kMenuItemCount = CountMenuItems();
+
+// True when the bar's items are numbered 0 to kMenuItemCount - 1, each number once.
+constexpr bool ItemsNumberedFromZero() {
+  for (int number = 0; number < kMenuItemCount; ++number) {
+    int found = 0;
+    for (const MenuEntry& entry : kMenuBar) found += entry.item && static_cast<int>(*entry.item) == number ? 1 : 0;
+    if (found != 1) return false;
+  }
+  return true;
+}
+static_assert(ItemsNumberedFromZero(), "each MenuItem must stand in kMenuBar once, numbered 0 to kMenuItemCount - 1");
+
 // The check marks as the window is laid out, before start-up changes them: Pause and Sounds > On.
 constexpr std::array<bool, kMenuItemCount> InitialCheckMarks() {
   std::array<bool, kMenuItemCount> checked{};
@@ -74,5 +92,12 @@ constexpr std::optional<MenuItem> FindMenuItem(std::string_view name) {
 constexpr std::string_view MenuItemName(MenuItem item) {
   for (const MenuEntry& entry : kMenuBar)
     if (entry.item == item) return entry.name;
+  return {};
+}
+
+// What the player reads on the item ("1:2", ...).
+constexpr std::string_view MenuItemCaption(MenuItem item) {
+  for (const MenuEntry& entry : kMenuBar)
+    if (entry.item == item) return entry.caption;
   return {};
 }

@@ -42,12 +42,12 @@ void frmGobbler::Start_Up() {
   Bmps = std::move(sheet.surface);
 
   bInPlay = False;
-  globals.gScreenWidth = 210;
-  globals.gScreenHeight = 190;
+  globals.gScreenWidth = kStartScreenSize.width;
+  globals.gScreenHeight = kStartScreenSize.height;
   Apply_ScreenSize();
   bPaused = False;
   platform_.SetMenuChecked(MenuItem::mnuPause, false);
-  platform_.SetMenuChecked(MenuItem::mnuTimesOne, true);
+  platform_.SetMenuChecked(kStartScreenSize.item, true);
   platform_.SetMenuChecked(RulesOf(Difficulty).item, true);
   bSoundOn = True;
   globals.gGameRunning = True;

@@ -16,11 +16,10 @@
 #include "platform/types.h"
 #include "rules/difficulty.h"
 #include "shell/modGlobals.h"
+#include "shell/screen_sizes.h"
 #include "shell/sound_cues.h"
 
-inline constexpr int kBackBufferWidth = 210;   // the back buffer is the whole maze, 21 cells of 10
-inline constexpr int kBackBufferHeight = 190;  // 19 cells of 10
-inline constexpr int kTileCount = 41;          // tile codes 0 to 40
+inline constexpr int kTileCount = 41;  // tile codes 0 to 40
 
 class frmGobbler {
  public:
@@ -76,7 +75,8 @@ class frmGobbler {
   void Move_Gobbler();
   // What the hero meets on its cell: ghosts, special foods; and the release from the pen.
   void Check_Collisions();
-  // A special food: super mode for 50 passes, every ghost frightened.
+  // A special food: super mode for as many passes as the difficulty gives it (difficulty.h),
+  // every ghost frightened.
   void Eat_SpecialFood();
   // Super mode's end: the hero vulnerable, the ghosts at full speed and in their colours again.
   void End_SuperMode();

@@ -4,19 +4,6 @@
 
 namespace {
 
-// The four screen sizes, in the order of the Screen Size menu.
-struct ScreenSize {
-  MenuItem item;
-  Long width;   // of the game area, pixels
-  Long height;
-};
-constexpr std::array<ScreenSize, 4> kScreenSizes = {{
-    {MenuItem::mnuTimesHalf, kBackBufferWidth / 2, kBackBufferHeight / 2},
-    {MenuItem::mnuTimesOne, kBackBufferWidth, kBackBufferHeight},
-    {MenuItem::mnuTimesTwo, 2 * kBackBufferWidth, 2 * kBackBufferHeight},
-    {MenuItem::mnuThreeTimesOne, 3 * kBackBufferWidth, 3 * kBackBufferHeight},
-}};
-
 // The arrow keys and the headings they give the hero.
 struct ArrowKey {
   int keyCode;

@@ -13,6 +13,8 @@ void frmGobbler::Apply_ScreenSize() {
   platform_.SetWindowSize(globals.gScreenWidth * tx + tx * kWindowFrameWidth,
                           globals.gScreenHeight * ty + ty * kWindowFrameHeight);
   if (bInPlay == False) Show_Title();
+  // Message processing is re-entered on purpose, as a window's resize does: what is queued behind
+  // this size (another size, a close) is served here, inside the handler that chose it.
   DoEvents();
 }
 

@@ -2,6 +2,7 @@
 // without waiting for it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -23,3 +24,8 @@ inline constexpr SoundCue Intermission = {"\\sounds\\interm.wav", SND_ASYNC, tru
 // Stops whatever plays: the empty name, as the window closes.
 inline constexpr SoundCue StopAll = {"", SND_ASYNC | SND_LOOP, false};
 }  // namespace Cue
+
+// Every cue that plays a file. The build makes each file from its recipe in data/sounds: the
+// top CMakeLists.txt reads the names from this header.
+inline constexpr std::array kSoundCues = {Cue::GameBeginning, Cue::Chomp,  Cue::SpecialFood,
+                                          Cue::GhostEaten,    Cue::Killed, Cue::Intermission};

@@ -14,6 +14,9 @@
 // should see there as PPM pictures: OUTDIR/ScreenSz.ppm, the Screen Size entry once Settings
 // is open (the pointer still on Settings), and OUTDIR/ITEM.ppm, the row of each size item once
 // the submenu is open (the pointer gone from the window).
+//   menu_probe --screen-sizes
+// prints the game's screen sizes in the order of the menu, one a line: ITEM WIDTH HEIGHT CAPTION,
+// and "start" after the size the game starts at.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
@@ -29,6 +33,7 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include "platform/sdl/sdl_platform.h"
+#include "shell/screen_sizes.h"
 
 namespace {
 
@@ -136,9 +141,7 @@ bool WriteWords(const std::string& folder, int count, char** words, int scale) {
   return ok;
 }
 
-constexpr std::array<const char*, 4> kSizeItems = {"mnuTimesHalf", "mnuTimesOne", "mnuTimesTwo", "mnuThreeTimesOne"};
-
-void PrintRect(const char* name, const SDL_Rect& rect) {
+void PrintRect(std::string_view name, const SDL_Rect& rect) {
   std::cout << name << "_X=" << rect.x << "\n"
             << name << "_Y=" << rect.y << "\n"
             << name << "_W=" << rect.w << "\n"
@@ -171,7 +174,7 @@ struct SizeMenu {
   SDL_Rect screenSize{};
   Surface screenSizeEntry;  // as shown once Settings is open
   SDL_Point screenSizeClick{};
-  std::array<SDL_Rect, 4> rows{};
+  std::array<SDL_Rect, kScreenSizes.size()> rows{};
   ImVec2 padding;  // of the menus' windows
   Surface window;  // once the submenu is open and the pointer has left
 };
@@ -182,7 +185,7 @@ struct SizeMenu {
 std::optional<SizeMenu> OpenSizeMenu(int width, int height, const std::string& checked,
                                      std::optional<SDL_Point> screenSizeClick) {
   SdlPlatform platform;
-  for (const char* name : kSizeItems) platform.SetMenuChecked(*FindMenuItem(name), checked == name);
+  for (const ScreenSize& size : kScreenSizes) platform.SetMenuChecked(size.item, checked == MenuItemName(size.item));
   platform.Paint();
   SizeMenu menu;
   menu.barHeight = platform.MenuBarHeight();
@@ -206,8 +209,8 @@ std::optional<SizeMenu> OpenSizeMenu(int width, int height, const std::string& c
   Settle(platform);
   PushLeave(platform.Window());
   Settle(platform);
-  for (std::size_t i = 0; i < kSizeItems.size(); ++i) {
-    const std::optional<SDL_Rect> row = platform.MenuEntryRect(kSizeItems[i]);
+  for (std::size_t i = 0; i < kScreenSizes.size(); ++i) {
+    const std::optional<SDL_Rect> row = platform.MenuEntryRect(MenuItemName(kScreenSizes[i].item));
     if (!row) return std::nullopt;
     menu.rows[i] = *row;
   }
@@ -237,7 +240,8 @@ std::optional<SDL_Point> UncoveredPoint(const SizeMenu& menu) {
 }
 
 int PrintScreenSizeMenu(int width, int height, const std::string& checked, const std::string& folder) {
-  if (std::find(kSizeItems.begin(), kSizeItems.end(), checked) == kSizeItems.end()) {
+  if (std::none_of(kScreenSizes.begin(), kScreenSizes.end(),
+                   [&](const ScreenSize& size) { return MenuItemName(size.item) == checked; })) {
     std::cerr << "menu_probe: " << checked << " is not a screen size item\n";
     return 2;
   }
@@ -256,11 +260,12 @@ int PrintScreenSizeMenu(int width, int height, const std::string& checked, const
   }
   // The test is only as good as the difference a check mark makes: exactly the checked row
   // must look different from the same menu without any check mark.
-  for (std::size_t i = 0; i < kSizeItems.size(); ++i) {
+  for (std::size_t i = 0; i < kScreenSizes.size(); ++i) {
+    const std::string_view name = MenuItemName(kScreenSizes[i].item);
     const bool same = menu->rows[i].x == unchecked->rows[i].x && menu->rows[i].y == unchecked->rows[i].y &&
                       Crop(menu->window, menu->rows[i]).pixels == Crop(unchecked->window, unchecked->rows[i]).pixels;
-    if (same == (checked == kSizeItems[i])) {
-      std::cerr << "menu_probe: the row of " << kSizeItems[i] << (same ? " does not show" : " changes without")
+    if (same == (checked == name)) {
+      std::cerr << "menu_probe: the row of " << name << (same ? " does not show" : " changes without")
                 << " its check mark\n";
       return 1;
     }
@@ -272,9 +277,10 @@ int PrintScreenSizeMenu(int width, int height, const std::string& checked, const
   std::cout << "ScreenSz_CLICK_X=" << menu->screenSizeClick.x << "\nScreenSz_CLICK_Y=" << menu->screenSizeClick.y
             << "\n";
   bool ok = WritePpm(folder + "/ScreenSz.ppm", menu->screenSizeEntry, {0, 0, menu->screenSize.w, menu->screenSize.h});
-  for (std::size_t i = 0; i < kSizeItems.size(); ++i) {
-    PrintRect(kSizeItems[i], menu->rows[i]);
-    ok = ok && WritePpm(folder + "/" + kSizeItems[i] + ".ppm", menu->window, menu->rows[i]);
+  for (std::size_t i = 0; i < kScreenSizes.size(); ++i) {
+    const std::string name(MenuItemName(kScreenSizes[i].item));
+    PrintRect(name, menu->rows[i]);
+    ok = ok && WritePpm(folder + "/" + name + ".ppm", menu->window, menu->rows[i]);
   }
   if (!ok) {
     std::cerr << "menu_probe: cannot write the pictures to " << folder << "\n";
@@ -283,13 +289,24 @@ int PrintScreenSizeMenu(int width, int height, const std::string& checked, const
   return 0;
 }
 
+void PrintScreenSizes() {
+  for (const ScreenSize& size : kScreenSizes)
+    std::cout << MenuItemName(size.item) << " " << size.width << " " << size.height << " " << MenuItemCaption(size.item)
+              << (size.item == kStartScreenSize.item ? " start" : "") << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << "usage: menu_probe [--full-screen-height HEIGHT] OUTDIR WORD...\n"
-                 "       menu_probe --screen-size WIDTH HEIGHT CHECKED OUTDIR\n";
+                 "       menu_probe --screen-size WIDTH HEIGHT CHECKED OUTDIR\n"
+                 "       menu_probe --screen-sizes\n";
     return 2;
+  }
+  if (std::string(argv[1]) == "--screen-sizes") {
+    PrintScreenSizes();
+    return 0;
   }
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);  // the probe plays nothing

@@ -10,17 +10,28 @@
 #   screen_sizes.sh PROGRAM_DIR HELPER_DIR
 source "$(dirname "$0")/common.sh"
 
-# The sizes in the order visited: the game starts at 1:1, grows twice, shrinks below 1:1 and
-# comes back, where File > Quit is where menu_probe finds it.
-#  item            game area
-visits=(
-  "mnuTimesOne      210 190"
-  "mnuTimesTwo      420 380"
-  "mnuThreeTimesOne 630 570"
-  "mnuTimesHalf     105 95"
-  "mnuTimesOne      210 190"
-)
-declare -A caption=([mnuTimesHalf]=1:2 [mnuTimesOne]=1:1 [mnuTimesTwo]=2:1 [mnuThreeTimesOne]=3:1)
+# The game's screen sizes, as menu_probe reads them from the game's own table: "ITEM WIDTH
+# HEIGHT CAPTION", the size the game starts at marked "start".
+sizes=$("$helper_dir/menu_probe" --screen-sizes) || fail "menu_probe cannot list the screen sizes"
+items=()
+declare -A caption game_area
+start=""
+while read -r item width height name mark; do
+  [ -n "$item" ] || continue
+  [ "$mark" = start ] && start=${#items[@]}
+  items+=("$item")
+  caption[$item]=$name
+  game_area[$item]="$width $height"
+done <<<"$sizes"
+[ "${#items[@]}" -ge 2 ] && [ -n "$start" ] || fail "menu_probe listed no screen sizes to visit: $sizes"
+
+# The sizes in the order visited: from the size the game starts at through every other in the
+# menu's order, and back, where File > Quit is where menu_probe finds it.
+visits=()
+for ((i = 0; i <= ${#items[@]}; i++)); do
+  item=${items[$(((start + i) % ${#items[@]}))]}
+  visits+=("$item ${game_area[$item]}")
+done
 
 # The title picture: 110 by 90 at (0, 10) of the sprite sheet.
 "$convert" "$program_dir/gb.bmp" -crop 110x90+0+10 +repage -depth 8 "ppm:$work/title.ppm" ||
@@ -111,7 +122,7 @@ settings_open() {
 check_mark_on() {
   local item mark
   shoot_window "$work/window.png"
-  for item in mnuTimesHalf mnuTimesOne mnuTimesTwo mnuThreeTimesOne; do
+  for item in "${items[@]}"; do
     entry_matches "$item" && continue
     [ "$item" = "$1" ] && mark="its check mark" || mark="no check mark"
     why="the row of ${caption[$item]} should show $mark, yet differs in $why from how it should look"
@@ -168,4 +179,6 @@ wait_for_words "$BAR_HEIGHT" "$((quit_y + 10))" Quit
 click "$quit_x" "$quit_y"
 wait_for_exit 5
 [ "$exit_code" -eq 0 ] || fail "File > Quit ended the game with exit code $exit_code"
-echo "PASS: at 1:1, 2:1, 3:1, 1:2 and 1:1 again the window holds the bar and the game area, the title fills it pixel for pixel, and the check mark sits on the size in use"
+shown=""
+for visit in "${visits[@]}"; do shown="$shown${shown:+, }${caption[${visit%% *}]}"; done
+echo "PASS: at $shown the window holds the bar and the game area, the title fills it pixel for pixel, and the check mark sits on the size in use"

@@ -42,10 +42,13 @@ for file in gobbler gb.bmp sounds/killed.wav; do
 done
 
 # appstreamcli reads both the entry and the metadata. The game has no domain of its own to
-# name itself by, so its id "gobbler" is not in reverse-domain form: that warning alone is fine.
-appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 || true
-if grep -E '^ *[EW]:' "$work/appstream.log" | grep -qv 'cid-desktopapp-is-not-rdns'; then
-  fail "appstreamcli finds fault with the desktop files: $(cat "$work/appstream.log")"
+# name itself by, so its id "gobbler" is not in reverse-domain form: that warning alone is made a
+# note. Anything else it finds, and an appstreamcli that is missing or breaks, fail.
+appstream_status=0
+LC_ALL=C appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "$prefix" \
+  >"$work/appstream.log" 2>&1 || appstream_status=$?
+if [ "$appstream_status" -ne 0 ] || ! grep -q 'Validation was successful' "$work/appstream.log"; then
+  fail "appstreamcli (exit $appstream_status) finds fault with the desktop files: $(cat "$work/appstream.log")"
 fi
 grep -q '^Categories=Game;ArcadeGame;$' "$prefix/share/applications/gobbler.desktop" ||
   fail "the desktop entry is not in Game;ArcadeGame;"

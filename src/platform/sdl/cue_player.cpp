@@ -1,46 +1,16 @@
 #include "cue_player.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include "platform/regular_file.h"
 
 namespace {
 
 constexpr int kWantedRate = 44100;
-constexpr Uint16 kDeviceBufferFrames = 512;      // about 12 ms: a new cue cuts in at once
-constexpr std::size_t kLargestFile = 16u << 20;  // bytes; the game's sounds are a few hundred KB
-constexpr double kLongestCue = 60.0;             // seconds
-
-// Reads a whole regular file. Anything else (a folder, a FIFO, a device) is refused without
-// waiting on it, and so is a file larger than kLargestFile.
-std::optional<std::vector<Uint8>> ReadRegularFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<Uint8>> bytes;
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) <= kLargestFile) {
-    bytes.emplace(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t got = 0;
-    while (got < bytes->size()) {
-      const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    // A file that grew while it was read is not trusted.
-    if (got == bytes->size())
-      bytes.reset();
-    else
-      bytes->resize(got);
-  }
-  close(fd);
-  return bytes;
-}
+constexpr Uint16 kDeviceBufferFrames = 512;  // about 12 ms: a new cue cuts in at once
+constexpr double kLongestCue = 60.0;         // seconds
 
 std::uint32_t Le32(const Uint8* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -165,12 +135,16 @@ bool CuePlayer::Wake() {
 }
 
 bool CuePlayer::Load(const std::string& path) {
-  const std::optional<std::vector<Uint8>> bytes = ReadRegularFile(path);
-  if (!bytes) return false;
-  std::optional<Samples> samples = DecodeCue(*bytes, output_);
+  std::optional<Samples> samples = LoadCue(path, output_);
   if (!samples) return false;
   cache_.emplace(path, std::move(*samples));
   return true;
+}
+
+std::optional<std::vector<Uint8>> LoadCue(const std::string& path, const SDL_AudioSpec& output) {
+  const FileContents file = ReadRegularFile(path, kSoundFileMaxBytes);
+  if (file.problem != FileProblem::None) return std::nullopt;
+  return DecodeCue(file.bytes, output);
 }
 
 std::optional<std::vector<Uint8>> DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output) {

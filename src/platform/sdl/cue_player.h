@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,10 @@
 
 #include "platform/cue_rules.h"
 #include "platform/platform.h"
+
+// The largest sound file read: a minute of 16-bit mono at 44.1 kHz, as long as a cue may play,
+// with room to spare for another format; the game's own sounds are at most 160 KB.
+inline constexpr std::size_t kSoundFileMaxBytes = 8u << 20;
 
 class CuePlayer : private SoundOutput {
  public:
@@ -66,6 +71,9 @@ class CuePlayer : private SoundOutput {
   CueRules rules_{*this};
 };
 
+// Reads the WAV file at path (a path of this system) and decodes it as DecodeCue does; nullopt
+// when it cannot be read, is not a regular file or holds more than kSoundFileMaxBytes.
+std::optional<std::vector<Uint8>> LoadCue(const std::string& path, const SDL_AudioSpec& output);
 // Decodes the bytes of a WAV file and converts them to the `output` format, ready to queue;
 // nullopt when the file is broken or SDL cannot read or convert it, or when the cue would be
 // absurdly long. It needs no audio device.
