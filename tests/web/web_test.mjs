@@ -105,7 +105,7 @@ function runSim({ variant, seed, frames, input, pngFrames = [frames - 1], name }
 async function newPage(contextOptions = {}) {
   const context = await browser.newContext(contextOptions);
   const page = await context.newPage();
-  page.on('close', () => context.close());
+  page.on('close', () => context.close().catch(() => {}));  // the browser may be closing already
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
   return page;
