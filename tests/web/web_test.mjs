@@ -11,6 +11,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { AxeBuilder } from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
 
 const [siteDir, simPath, replayDir] = process.argv.slice(2);
@@ -495,6 +496,43 @@ describe('page', () => {
     await page.keyboard.press('Enter');
     await page.waitForSelector('#ended', { ...WAIT, state: 'hidden' });
     assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('axe finds nothing wrong: at rest, with each menu open, with the message box open, on the ended screen', async () => {
+    const violations = async (page, state) => {
+      const { violations: found } = await new AxeBuilder({ page }).analyze();
+      return found.map((violation) => `${state}: ${violation.id} (${violation.nodes.map((node) => node.target).join(', ')})`);
+    };
+    const found = [];
+    const phonePage = await newPage(phone);
+    await startPlaying(phonePage, 'site');
+    found.push(...await violations(phonePage, 'a phone at rest, with its pad'));
+    await phonePage.close();
+
+    const page = await newPage(screens.laptop);
+    await startPlaying(page, 'short');
+    found.push(...await violations(page, 'at rest'));
+    for (const path of [['File'], ['File', 'mnuNew'], ['Settings'], ['Settings', 'ScreenSz'], ['Settings', 'SNDs']]) {
+      await page.click(`[data-name="${path[0]}"]`);
+      if (path[1]) await page.hover(`[data-name="${path[1]}"]`);
+      await page.waitForSelector(`[data-name="${path[path.length - 1]}"][aria-expanded=true]`, WAIT);
+      found.push(...await violations(page, path.join(' > ')));
+      await page.keyboard.press('Escape');
+      if (path[1]) await page.keyboard.press('Escape');
+    }
+    // The one corridor: the first dot where the hero starts, then every other, then "Level Complete".
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+    await page.keyboard.press('ArrowRight');
+    await page.waitForSelector('#box[open]', WAIT);
+    found.push(...await violations(page, 'the message box'));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.getElementById('box').open, null, WAIT);
+    await choose(page, 'File', 'mnuQuit');
+    await page.waitForSelector('#ended:not([hidden])', WAIT);
+    found.push(...await violations(page, 'the ended screen'));
+    assert.deepEqual(found, []);
     await page.close();
   });
 

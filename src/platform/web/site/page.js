@@ -219,8 +219,9 @@ const GobblerPage = (() => {
     settleMenus();
   }
 
-  // Escape: the innermost open menu closes, the focus on its opener; with none open, the bar
-  // gives the keys back to the game.
+  // Escape: the innermost open menu closes, the keys on its opener if the bar has them (a menu
+  // the mouse opened leaves them with the game); with none open, the bar gives the keys back to
+  // the game.
   function escapeMenus() {
     const open = [...bar.querySelectorAll('[aria-expanded=true]')];
     if (open.length === 0) {
@@ -230,7 +231,7 @@ const GobblerPage = (() => {
     const innermost = open[open.length - 1];
     setOpen(innermost, false);
     if (innermost.parentElement.parentElement === bar) openTop = null;
-    innermost.focus();
+    if (bar.contains(document.activeElement)) innermost.focus();
     settleMenus();
   }
 
