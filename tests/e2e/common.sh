@@ -73,7 +73,8 @@ start_game() {
   SDL_AUDIODRIVER=dummy "$game" 2>"$work/game.err" &
   game_pid=$!
   window=""
-  for _ in $(seq 100); do
+  # Up to 20 s: on a machine busy with other tests a window can take a while.
+  for _ in $(seq 400); do
     window=$(xdotool search --pid "$game_pid" --name '^Gobbler$' 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing its window"
