@@ -3,7 +3,7 @@
 // desktop window does (menus, check marks, message box, sizes, pause, quit, full screen).
 //
 // node web_test.mjs SITE_DIR GOBBLER_SIM REPLAY_DIR   (label web in ctest; exit 77: no site)
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -35,6 +35,7 @@ const variants = {
   'no-wasm': { 'gobbler.wasm': null },
   'no-list': { 'files.txt': null },
   'no-sheet': { 'gb.bmp': null },
+  'own-list': { 'files.txt': path.join(scratch, 'files.txt') },  // a data list the test writes
 };
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
 
@@ -54,7 +55,11 @@ function fileFor(url) {
   return path.join(siteDir, name);
 }
 
-const server = http.createServer((request, response) => {
+// Every request the server saw: a test can tell that the page asked no other origin.
+const requests = [];
+// Long enough for the longest address a test gives.
+const server = http.createServer({ maxHeaderSize: 256 * 1024 }, (request, response) => {
+  requests.push({ host: request.headers.host, url: request.url });
   const file = fileFor(request.url);
   if (!file || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     response.writeHead(404).end('not found');
@@ -97,10 +102,17 @@ function runSim({ variant, seed, frames, input, pngFrames = [frames - 1], name }
   return { trace: fs.readFileSync(trace, 'utf8'), pngUrl: pngUrlOf(pngFrames[0]), pngUrlOf };
 }
 
+// What the pages' Content-Security-Policy refused; every test ends with none.
+const policyViolations = [];
+afterEach(() => assert.deepEqual(policyViolations.splice(0), [], 'the Content-Security-Policy refused these'));
+
 async function newPage() {
   const page = await browser.newPage();
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.exposeFunction('gobblerTestPolicyViolation', (violation) => policyViolations.push(violation));
+  await page.addInitScript(() => document.addEventListener('securitypolicyviolation', (event) =>
+    window.gobblerTestPolicyViolation(`${event.violatedDirective}: ${event.blockedURI} (${event.sourceFile}:${event.lineNumber})`)));
   return page;
 }
 
@@ -448,5 +460,86 @@ describe('problems', () => {
     await page.waitForSelector('#ended:not([hidden])', WAIT);
     assert.equal(await page.evaluate(() => window.gobblerExitCode), 1);
     await page.close();
+  });
+
+  // Each case: the page's address in the variant (test mode options, or the data list the
+  // variant own-list serves), and the whole message the page must show.
+  const addressOf = ({ variant = 'site', options = null, list = null }) => {
+    if (list !== null) fs.writeFileSync(path.join(scratch, 'files.txt'), list);
+    return `${base}/${list !== null ? 'own-list' : variant}/index.html${options ? `?${new URLSearchParams({ test: '1', ...options })}` : ''}`;
+  };
+
+  // Shows each case's message, and checks that the page's script then stays idle: a refusal
+  // leaves nothing running.
+  async function expectRefusals(cases) {
+    const page = await newPage();
+    const session = await page.context().newCDPSession(page);
+    await session.send('Performance.enable');
+    const scriptSeconds = async () =>
+      (await session.send('Performance.getMetrics')).metrics.find((metric) => metric.name === 'ScriptDuration').value;
+    for (const refusal of cases) {
+      await page.goto(addressOf(refusal));
+      await page.waitForSelector('#problem:not([hidden])', WAIT);
+      assert.equal(await page.textContent('#problem'), refusal.says, JSON.stringify(refusal).slice(0, 200));
+      const before = await scriptSeconds();
+      await page.waitForTimeout(300);
+      const busy = await scriptSeconds() - before;
+      assert.ok(busy < 0.03, `${JSON.stringify(refusal).slice(0, 200)}: ${(busy * 1000).toFixed(0)} ms of script in 300 ms after the refusal`);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  }
+
+  // A value as the messages show it: its first 40 characters.
+  const cut = (value) => (value.length > 40 ? `${value.slice(0, 40)}…` : value);
+  const wholeNumber = (name, max, found) => `${name}: expected a whole number from 0 to ${max}, found "${cut(found)}"`;
+  const insideTheSite = (found) => `input: expected a relative path inside the site, found "${cut(found)}"`;
+  const listLine = (line, found) => `files.txt, line ${line}: expected a relative path inside the site, found "${cut(found)}".`;
+  const seedMax = '18446744073709551615';
+
+  test('numbers: a seed or a frame count out of range or not a whole number is refused', async () => {
+    await expectRefusals([
+      { options: { seed: '18446744073709551616' }, says: wholeNumber('seed', seedMax, '18446744073709551616') },
+      { options: { seed: '' }, says: wholeNumber('seed', seedMax, '') },
+      { options: { seed: '0x10' }, says: wholeNumber('seed', seedMax, '0x10') },
+      { options: { frames: '1000001' }, says: wholeNumber('frames', 1000000, '1000001') },
+      { options: { frames: '1.5' }, says: wholeNumber('frames', 1000000, '1.5') },
+      { options: { frames: '+5' }, says: wholeNumber('frames', 1000000, '+5') },
+    ]);
+  });
+
+  test('paths: an input or a data list line that is not a relative path inside the site is refused', async () => {
+    const inputs = ['../index.html', 'input/../input/level_end.input', 'input//level_end.input', 'input/./level_end.input',
+                    'https:input/level_end.input', 'data:,0 key Enter', '/site/input/level_end.input', 'input\\level_end.input'];
+    await expectRefusals([
+      ...inputs.map((input) => ({ options: { input }, says: insideTheSite(input) })),
+      { list: 'gb.bmp\n../index.html\n', says: listLine(2, '../index.html') },
+      { list: '/site/gb.bmp\n', says: listLine(1, '/site/gb.bmp') },
+      { list: 'gb.bmp\nleveldata//level1.gob\n', says: listLine(2, 'leveldata//level1.gob') },
+      { list: 'gb.bmp\r\n', says: listLine(1, 'gb.bmp\r') },
+    ]);
+  });
+
+  test('origins: an input or a data list line naming another origin is refused, and never asked for', async () => {
+    // The same server by another name is another origin.
+    const elsewhere = `localhost:${new URL(base).port}`;
+    requests.length = 0;
+    await expectRefusals([
+      ...[`http://${elsewhere}/site/input/level_end.input`, `//${elsewhere}/site/input/level_end.input`]
+        .map((input) => ({ options: { input }, says: insideTheSite(input) })),
+      ...[`http://${elsewhere}/site/gb.bmp`, `//${elsewhere}/site/gb.bmp`]
+        .map((line) => ({ list: `gb.bmp\n${line}\n`, says: listLine(2, line) })),
+    ]);
+    assert.ok(requests.length > 0);
+    assert.deepEqual(requests.filter((request) => request.host !== new URL(base).host), []);
+  });
+
+  test('sizes: a long value is cut in the message, and a trace that would pass 64 MB is refused at once', async () => {
+    await expectRefusals([
+      { options: { seed: '9'.repeat(60000) }, says: wholeNumber('seed', seedMax, '9'.repeat(60000)) },
+      { options: { input: 'a/'.repeat(30000) }, says: insideTheSite('a/'.repeat(30000)) },
+      { list: `../${'a'.repeat(60000)}\n`, says: listLine(1, `../${'a'.repeat(60000)}`) },
+      { options: { frames: '1000000', trace: '1' }, says: 'The trace would pass 64 MB: ask for fewer frames, or for no trace.' },
+    ]);
   });
 });

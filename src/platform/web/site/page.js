@@ -58,13 +58,26 @@ const GobblerPage = (() => {
   // levels).
   const neededAfterGesture = (name) => name.startsWith('sounds/') || (!test && name.startsWith('leveldata/'));
   const fetchFile = (name) => fetchBytes(name).then((bytes) => ({ name, bytes }), (error) => ({ name, error }));
+  // The list names relative paths inside the site, by the test mode's rule for its input
+  // (InsideTheSite in web_test_mode.cpp): letters, digits, '.', '-' and '_' in names between
+  // single slashes, none of them "." or "..". Any other line is refused before anything is fetched.
+  const insideTheSite = (name) => name.split('/').every((part) => /^[A-Za-z0-9._-]+$/.test(part) && part !== '.' && part !== '..');
+  const SHOWN_LENGTH = 40;  // characters of a refused line the message shows
   async function fetchList() {
+    let list;
     try {
-      const list = new TextDecoder().decode(await fetchBytes('files.txt'));
-      return list.split('\n').filter((name) => name !== '');
+      list = new TextDecoder().decode(await fetchBytes('files.txt'));
     } catch (error) {
       throw new Error(`The game's data list could not be loaded from the server (${error.message}).`);
     }
+    const lines = list.split('\n');
+    const stray = lines.findIndex((name) => name !== '' && !insideTheSite(name));
+    if (stray >= 0) {
+      const characters = Array.from(lines[stray]);
+      const shown = characters.length > SHOWN_LENGTH ? `${characters.slice(0, SHOWN_LENGTH).join('')}…` : lines[stray];
+      throw new Error(`files.txt, line ${stray + 1}: expected a relative path inside the site, found "${shown}".`);
+    }
+    return lines.filter((name) => name !== '');
   }
   const listed = fetchList();
   const fetched = listed.then((names) => Promise.all(names.filter((name) => !neededAfterGesture(name)).map(fetchFile)));
