@@ -4,7 +4,6 @@
 //
 // node bench/web_bench.mjs SITE_DIR
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -16,6 +15,7 @@ if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
 }
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = await import(path.join(repo, 'tests/web/node_modules/playwright-core/index.mjs'));
+const { serveSite } = await import(path.join(repo, 'scripts/serve-site.mjs'));
 
 const LOADS = 5;           // page loads; the median counts
 const PAUSED_SECONDS = 10;
@@ -25,7 +25,7 @@ function siteBytes(dir) {
   let plain = 0;
   let gzipped = 0;
   for (const entry of fs.readdirSync(dir, { withFileTypes: true, recursive: true })) {
-    if (!entry.isFile()) continue;
+    if (!entry.isFile() || /\.(gz|br)$/.test(entry.name)) continue;  // the build's compressed copies
     const bytes = fs.readFileSync(path.join(entry.path ?? entry.parentPath, entry.name));
     plain += bytes.length;
     gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
@@ -33,18 +33,7 @@ function siteBytes(dir) {
   return { plain, gzipped };
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((request, response) => {
-  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).slice(1) || 'index.html';
-  const file = path.join(siteDir, name);
-  if (name.includes('..') || !fs.existsSync(file)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const server = await serveSite(siteDir);
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
 
 const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];

@@ -4,7 +4,7 @@
 set(GOBBLER_WEB_SITE_DIR ${PROJECT_SOURCE_DIR}/build/web/site CACHE PATH "The browser build's site the web tests drive")
 # Node comes with the browser's toolchain (scripts/install-deps --web), maybe after this
 # configuration: ctest finds it on the path when the tests run.
-foreach(suite identity page problems)
+foreach(suite identity page problems site)
   add_test(NAME web.${suite}
     COMMAND node --test-name-pattern=^${suite}$ ${CMAKE_CURRENT_LIST_DIR}/web/web_test.mjs
             ${GOBBLER_WEB_SITE_DIR} $<TARGET_FILE:gobbler-sim> ${CMAKE_CURRENT_LIST_DIR}/replays)

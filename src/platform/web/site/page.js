@@ -37,6 +37,9 @@ const GobblerPage = (() => {
 
   function show(id, shown) { el(id).hidden = !shown; }
 
+  // The address of a file that index.html preloads.
+  function preloaded(selector) { return document.querySelector(`link[rel="preload"]${selector}`).getAttribute('href'); }
+
   function problem(text) {
     window.gobblerProblem = text;
     for (const id of ['loading', 'gesture', 'ended']) show(id, false);
@@ -86,8 +89,10 @@ const GobblerPage = (() => {
   let laterWritten = Promise.resolve();
 
   // The game's code, compiled as it arrives. A server without it gets a clear word on the page.
-  const compiled = fetch('gobbler.wasm').then((response) => {
-    if (!response.ok) throw new Error(`gobbler.wasm: ${response.status} ${response.statusText}`);
+  // The build names it by its content, as index.html preloads it.
+  const wasmName = preloaded('[type="application/wasm"]');
+  const compiled = fetch(wasmName).then((response) => {
+    if (!response.ok) throw new Error(`${wasmName}: ${response.status} ${response.statusText}`);
     const type = response.headers.get('Content-Type') || '';
     return type.startsWith('application/wasm') ? WebAssembly.compileStreaming(response)
                                                : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
@@ -156,7 +161,18 @@ const GobblerPage = (() => {
     context.putImageData(picture, 0, 0);
     layout();
     // For make bench: page load to the first picture.
-    if (performance.getEntriesByName('gobbler-first-frame').length === 0) performance.mark('gobbler-first-frame');
+    if (performance.getEntriesByName('gobbler-first-frame').length === 0) {
+      performance.mark('gobbler-first-frame');
+      keepForOffline();
+    }
+  }
+
+  // The service worker keeps the site for playing offline. Asked for once the title shows, so
+  // that storing the site never holds the first picture back.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('service-worker.js')
+      .catch((error) => console.warn(`gobbler: the site is not kept for offline play: ${error.message}`));
   }
 
   // In full screen the canvas is shown at the largest whole multiple that fits, else as it is.
@@ -483,7 +499,7 @@ const GobblerPage = (() => {
 
   return {
     problem, loadData, fetchToFile, instantiateWasm, present, buildMenus, setChecked, messageBox, closeBox,
-    toggleFullScreen, menuOpen: () => openTop !== null, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
+    preloaded, toggleFullScreen, menuOpen: () => openTop !== null, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
     startAlert, silence, playing: () => source !== null, sampleRate: () => (audio ? audio.sampleRate : 44100),
     wakeSound, restSound, param: (name) => params.get(name), testStarted, recordCue, beforeTestFrame, testDone,
   };
@@ -492,9 +508,9 @@ const GobblerPage = (() => {
 // The game's code: its glue script loads the module compiled above.
 {
   const script = document.createElement('script');
-  script.src = 'gobbler.js';
+  script.src = GobblerPage.preloaded('[as="script"]');
   script.async = true;
-  script.addEventListener('error', () => GobblerPage.problem('gobbler.js could not be loaded from the server.'));
+  script.addEventListener('error', () => GobblerPage.problem(`${script.getAttribute('src')} could not be loaded from the server.`));
   document.body.append(script);
 }
 
