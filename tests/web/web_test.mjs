@@ -1,6 +1,7 @@
 // The browser build in the system's headless Chromium, served from 127.0.0.1: the page's test
 // mode gives gobbler-sim's trace and pictures exactly, and the page itself plays as the
-// desktop window does (menus, check marks, message box, sizes, pause, quit, full screen).
+// desktop window does (menus, check marks, message box, sizes, pause, quit, full screen); bad
+// options and data lists are refused; the site installs, plays offline and is served compressed.
 //
 // node web_test.mjs SITE_DIR GOBBLER_SIM REPLAY_DIR   (label web in ctest; exit 77: no site)
 import { after, afterEach, before, describe, test } from 'node:test';
@@ -14,7 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
-import { sendFile } from '../../scripts/serve-site.mjs';
+import { sendFile, serveSite } from '../../scripts/serve-site.mjs';
 
 const [siteDir, simPath, replayDir] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -462,11 +463,11 @@ describe('problems', () => {
     await page.close();
   });
 
-  // Each case: the page's address in the variant (test mode options, or the data list the
-  // variant own-list serves), and the whole message the page must show.
-  const addressOf = ({ variant = 'site', options = null, list = null }) => {
+  // Each case: the test mode's options on the site, or the data list that the variant own-list
+  // serves, and the whole message the page must show.
+  const addressOf = ({ options = null, list = null }) => {
     if (list !== null) fs.writeFileSync(path.join(scratch, 'files.txt'), list);
-    return `${base}/${list !== null ? 'own-list' : variant}/index.html${options ? `?${new URLSearchParams({ test: '1', ...options })}` : ''}`;
+    return list !== null ? `${base}/own-list/index.html` : `${base}/site/index.html?${new URLSearchParams({ test: '1', ...options })}`;
   };
 
   // Shows each case's message, and checks that the page's script then stays idle: a refusal
@@ -573,8 +574,8 @@ describe('site', () => {
   });
 
   test('the server sends what the request accepts, and lets browsers keep content-named files for good', async () => {
-    const get = (name, headers) => new Promise((resolve, reject) => {
-      http.get(`${base}/site/${name}`, { headers }, (response) => {
+    const get = (name, headers, from = `${base}/site`) => new Promise((resolve, reject) => {
+      http.get(`${from}/${name}`, { headers }, (response) => {
         const chunks = [];
         response.on('data', (chunk) => chunks.push(chunk));
         response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
@@ -595,6 +596,17 @@ describe('site', () => {
     const again = await get('index.html', { 'Accept-Encoding': 'br', 'If-None-Match': page.headers.etag });
     assert.equal(again.status, 304);
     assert.equal((await get('manifest.webmanifest', {})).headers['content-type'], 'application/manifest+json');
+
+    // make web-run's server: the site at its root, nothing outside it.
+    const own = await serveSite(siteDir);
+    const root = `http://127.0.0.1:${own.address().port}`;
+    try {
+      assert.deepEqual((await get('', {}, root)).body, fs.readFileSync(path.join(siteDir, 'index.html')));
+      // The build's own files lie beside the site.
+      assert.equal((await get('..%2F..%2Fbuild.ninja', {}, `${root}/icons`)).status, 404);
+    } finally {
+      own.close();
+    }
   });
 
   // The page controlled by the site's service worker, once it has stored the site.
