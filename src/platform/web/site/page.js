@@ -37,9 +37,6 @@ const GobblerPage = (() => {
 
   function show(id, shown) { el(id).hidden = !shown; }
 
-  // The address of a file that index.html preloads.
-  function preloaded(selector) { return document.querySelector(`link[rel="preload"]${selector}`).getAttribute('href'); }
-
   function problem(text) {
     window.gobblerProblem = text;
     for (const id of ['loading', 'gesture', 'ended']) show(id, false);
@@ -89,7 +86,6 @@ const GobblerPage = (() => {
   let laterWritten = Promise.resolve();
 
   // The game's code, compiled as it arrives. A server without it gets a clear word on the page.
-  // The build names it by its content, as index.html preloads it.
   const wasmName = preloaded('[type="application/wasm"]');
   const compiled = fetch(wasmName).then((response) => {
     if (!response.ok) throw new Error(`${wasmName}: ${response.status} ${response.statusText}`);
@@ -499,16 +495,19 @@ const GobblerPage = (() => {
 
   return {
     problem, loadData, fetchToFile, instantiateWasm, present, buildMenus, setChecked, messageBox, closeBox,
-    preloaded, toggleFullScreen, menuOpen: () => openTop !== null, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
+    toggleFullScreen, menuOpen: () => openTop !== null, waitForGesture, waitForRestart, loadCue, startCue, makeAlert,
     startAlert, silence, playing: () => source !== null, sampleRate: () => (audio ? audio.sampleRate : 44100),
     wakeSound, restSound, param: (name) => params.get(name), testStarted, recordCue, beforeTestFrame, testDone,
   };
 })();
 
+// The address of a file that index.html preloads: the build names the game's code by its content.
+function preloaded(selector) { return document.querySelector(`link[rel="preload"]${selector}`).getAttribute('href'); }
+
 // The game's code: its glue script loads the module compiled above.
 {
   const script = document.createElement('script');
-  script.src = GobblerPage.preloaded('[as="script"]');
+  script.src = preloaded('[as="script"]');
   script.async = true;
   script.addEventListener('error', () => GobblerPage.problem(`${script.getAttribute('src')} could not be loaded from the server.`));
   document.body.append(script);
