@@ -81,7 +81,7 @@ web: web-deps
 WEB_PORT ?= 8080
 web-run: web
 	@echo "Gobbler is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/site
+	node scripts/serve-site.mjs build/web/site $(WEB_PORT)
 
 web-deps:
 	@scripts/install-deps --web

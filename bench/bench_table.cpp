@@ -1,7 +1,8 @@
 // Prints the one table of `make bench` from the results bench/run.sh gathered in one run:
-//   bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json
+//   bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json [WEB.json]
 // FRAMES and SIM are Google Benchmark JSON (medians of interleaved repetitions), LOOP, SPIN and
-// FULL_SCREEN the reports of game_loop_bench, game_loop_bench --spin and --full-screen. Each
+// FULL_SCREEN the reports of game_loop_bench, game_loop_bench --spin and --full-screen, WEB the
+// browser build's (web_bench.mjs). Each
 // figure stands beside the one it is measured against, with the aim and whether it was met; the
 // misses are listed at the end.
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "shell/screen_sizes.h"
@@ -195,11 +197,53 @@ void SimRows(Table& table, const json& sim) {
             Format("with the trace %.0f frames/s", *traced), "", std::nullopt);
 }
 
+// The browser build as make web-run serves it, and Lighthouse's view of it.
+void WebRows(Table& table, const json& web) {
+  if (!web.contains("site_bytes") || !web.contains("lighthouse")) {
+    table.Missing("browser build");
+    return;
+  }
+  const json& bytes = web["site_bytes"];
+  const double brotli = bytes["brotli"].get<double>() / 1024.0;
+  table.Row("browser build, the whole site as sent with brotli", Format("%.0f KiB", brotli),
+            Format("gzip %.0f KiB", bytes["gzip"].get<double>() / 1024.0) +
+                Format(", plain %.0f KiB", bytes["plain"].get<double>() / 1024.0),
+            "under 1 MB", brotli < 1024.0, Format("%.0f KiB", brotli));
+  const json& firstFrame = web["first_title_frame_ms"];
+  const double firstFrameMs = firstFrame["median"].get<double>();
+  table.Row("page load to the first title frame, headless Chromium, median of " +
+                std::to_string(firstFrame["loads"].get<int>()),
+            Format("%.0f ms", firstFrameMs), "", "within 150 ms", firstFrameMs <= 150.0, Format("%.0f ms", firstFrameMs));
+  const double cpu = web["paused_cpu_percent"].get<double>();
+  table.Row(Format("page's processor use, paused game, %.0f s", web["paused_seconds"].get<double>()),
+            Format("%.2f %% of a core", cpu), "", "under 2 %", cpu < 2.0, Format("%.2f %% of a core", cpu));
+
+  const json& lighthouse = web["lighthouse"];
+  const std::string lighthouseRun = "Lighthouse " + lighthouse["version"].get<std::string>() + ", mobile, simulated 4G: ";
+  // Each score with its aim, and in a miss the audits of its category that fell short.
+  for (const auto& [key, category, aim] : {std::tuple{"performance", "performance", 95},
+                                           std::tuple{"accessibility", "accessibility", 100},
+                                           std::tuple{"best_practices", "best-practices", 100}}) {
+    const int score = lighthouse[key].get<int>();
+    std::string shortfalls;
+    for (const json& shortfall : lighthouse["shortfalls"]) {
+      const std::string text = shortfall.get<std::string>();
+      if (text.starts_with(std::string(category) + ": "))
+        shortfalls += (shortfalls.empty() ? " (short: " : "; ") + text.substr(std::string(category).size() + 2);
+    }
+    table.Row(lighthouseRun + category, std::to_string(score), "", aim == 100 ? "100" : "at least " + std::to_string(aim),
+              score >= aim, std::to_string(score) + (shortfalls.empty() ? "" : shortfalls + ")"));
+  }
+  const double interactive = lighthouse["interactive_ms"].get<double>() / 1000.0;
+  table.Row(lighthouseRun + "time to interactive", Format("%.1f s", interactive), "", "under 4 s", interactive < 4.0,
+            Format("%.1f s", interactive));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::cerr << "usage: bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json\n";
+  if (argc != 6 && argc != 7) {
+    std::cerr << "usage: bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json [WEB.json]\n";
     return 2;
   }
   try {
@@ -214,6 +258,7 @@ int main(int argc, char** argv) {
     LoopRows(table, loop, spin);
     FullScreenRow(table, fullScreen, loop);
     SimRows(table, sim);
+    if (argc == 7) WebRows(table, ReadJson(argv[6]));
     table.Print();
   } catch (const std::exception& error) {
     std::cerr << "bench_table: " << error.what() << "\n";

@@ -12,9 +12,10 @@
 #   - difficulty_bench: levels cleared and times caught per 10,000 frames on each difficulty by
 #     a player that walks to the nearest dot and keeps a cell clear of the ghosts, and the share
 #     of frames in games that last 2,000 frames or more;
-#   - with SITE_DIR (build/web/site), web_bench.mjs: the browser build's bytes gzipped, page load
-#     to the first title frame and processor use while paused, in headless Chromium.
-# Build it first (the Makefile's bench target does). Takes about two minutes.
+#   - with SITE_DIR (build/web/site), web_bench.mjs: the browser build's bytes as sent with
+#     brotli, page load to the first title frame and processor use while paused, in headless
+#     Chromium, and Lighthouse's scores for a phone on simulated 4G.
+# Build it first (the Makefile's bench target does). Takes about two minutes and a half.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -80,15 +81,16 @@ game_loop window loop.json
 game_loop window spin.json --spin
 game_loop full full_screen.json --full-screen
 
+web_report=()
+if [ -n "$site_dir" ]; then
+  echo "bench: web_bench.mjs (about 40 s)" >&2
+  node "$(dirname "$0")/web_bench.mjs" "$site_dir" "$work/web.json"
+  web_report=("$work/web.json")
+fi
+
 "$bench_dir/bench_table" "$work/frame_bench.json" "$work/sim_bench.json" "$work/loop.json" "$work/spin.json" \
-  "$work/full_screen.json"
+  "$work/full_screen.json" "${web_report[@]}"
 
 echo
 echo "How hard each difficulty is for the autopilot (5 seeds, the shipped levels in turn):"
 "$bench_dir/difficulty_bench" 5
-
-if [ -n "$site_dir" ]; then
-  echo
-  echo "bench: web_bench.mjs (about 15 s)" >&2
-  node "$(dirname "$0")/web_bench.mjs" "$site_dir"
-fi

@@ -1,55 +1,47 @@
-// The browser build in headless Chromium (make bench): the site's bytes as a server would send
-// them gzipped, page load to the first title frame, and the page's processor use over 10 s of
-// a paused game.
+// The browser build in headless Chromium (make bench), served as make web-run serves it
+// (scripts/serve-site.mjs): the bytes a browser is sent, page load to the first title frame, the
+// page's processor use over 10 s of a paused game, and Lighthouse's scores (mobile, simulated
+// 4G). Writes them as JSON for bench_table.
 //
-// node bench/web_bench.mjs SITE_DIR
+// node bench/web_bench.mjs SITE_DIR REPORT.json
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const siteDir = process.argv[2];
-if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
-  console.error('usage: node bench/web_bench.mjs SITE_DIR (make web builds it)');
+const [siteDir, reportFile] = process.argv.slice(2);
+if (!siteDir || !reportFile || !fs.existsSync(path.join(siteDir, 'index.html'))) {
+  console.error('usage: node bench/web_bench.mjs SITE_DIR REPORT.json (make web builds the site)');
   process.exit(2);
 }
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const { chromium } = await import(path.join(repo, 'tests/web/node_modules/playwright-core/index.mjs'));
+const modules = path.join(repo, 'tests/web/node_modules');
+const load = (file) => import(pathToFileURL(path.join(modules, file)).href);
+const { chromium } = await load('playwright-core/index.mjs');
+const { default: lighthouse } = await load('lighthouse/core/index.js');
+const chromeLauncher = await load('chrome-launcher/dist/index.js');
+const { serveSite } = await import(pathToFileURL(path.join(repo, 'scripts/serve-site.mjs')).href);
 
-const LOADS = 5;           // page loads; the median counts
+const LOADS = 9;  // page loads; the median counts
 const PAUSED_SECONDS = 10;
+// This machine's closed network: no background traffic that it would refuse.
+const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+  ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
 
-// Every file of the site, gzipped at the strongest level.
+// The site's files as a browser that takes brotli gets them, beside them plain and gzipped.
 function siteBytes(dir) {
-  let plain = 0;
-  let gzipped = 0;
+  const bytes = { plain: 0, gzip: 0, brotli: 0 };
+  const size = (file) => (fs.existsSync(file) ? fs.statSync(file).size : null);
   for (const entry of fs.readdirSync(dir, { withFileTypes: true, recursive: true })) {
-    if (!entry.isFile()) continue;
-    const bytes = fs.readFileSync(path.join(entry.path ?? entry.parentPath, entry.name));
-    plain += bytes.length;
-    gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
+    if (!entry.isFile() || /\.(gz|br)$/.test(entry.name)) continue;
+    const file = path.join(entry.path ?? entry.parentPath, entry.name);
+    bytes.plain += size(file);
+    bytes.gzip += size(`${file}.gz`) ?? size(file);
+    bytes.brotli += size(`${file}.br`) ?? size(file);
   }
-  return { plain, gzipped };
+  return bytes;
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((request, response) => {
-  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).slice(1) || 'index.html';
-  const file = path.join(siteDir, name);
-  if (name.includes('..') || !fs.existsSync(file)) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/index.html`;
-
-const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
-try {
+async function firstFrames(browser, url) {
   const loads = [];
   for (let i = 0; i < LOADS; ++i) {
     const page = await browser.newPage();
@@ -58,9 +50,11 @@ try {
     loads.push(await page.evaluate(() => performance.getEntriesByName('gobbler-first-frame')[0].startTime));
     await page.close();
   }
-  loads.sort((a, b) => a - b);
+  return loads.sort((a, b) => a - b);
+}
 
-  // A game paused from the menu; the renderer's processor time over the spell.
+// A game paused from the menu; the renderer's processor time over the spell, in cores.
+async function pausedProcessorUse(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForSelector('#gesture:not([hidden])');
@@ -77,19 +71,47 @@ try {
   const before = await processTime();
   const started = Date.now();
   await page.waitForTimeout(PAUSED_SECONDS * 1000);
-  const cpu = (await processTime() - before) / ((Date.now() - started) / 1000);
+  return (await processTime() - before) / ((Date.now() - started) / 1000);
+}
 
-  const { plain, gzipped } = siteBytes(siteDir);
-  const firstFrame = loads[Math.floor(LOADS / 2)];
-  const row = (what, value, aim, met) => console.log(`| ${what} | ${value} | ${aim} | ${met ? 'met' : 'NOT met'} |`);
-  console.log('| Browser build (headless Chromium) | measured | aim | |');
-  console.log('|---|---|---|---|');
-  row('site, gzipped (plain)', `${(gzipped / 1024).toFixed(0)} KiB (${(plain / 1024).toFixed(0)} KiB)`, 'under 1 MB',
-      gzipped < 1024 * 1024);
-  row(`page load to the first title frame, median of ${LOADS}`, `${firstFrame.toFixed(0)} ms`, 'under 300 ms',
-      firstFrame < 300);
-  row(`renderer's processor use, paused game, ${PAUSED_SECONDS} s`, `${(cpu * 100).toFixed(2)} % of a core`,
-      'under 2 %', cpu < 0.02);
+// Lighthouse's default run: a phone on simulated 4G. The scores out of 100, time to interactive,
+// and each weighed audit that fell short.
+async function lighthouseRun(url) {
+  const chrome = await chromeLauncher.launch({ chromePath: '/usr/bin/chromium', chromeFlags: ['--headless=new', ...CHROMIUM_FLAGS] });
+  try {
+    const { lhr } = await lighthouse(url, {
+      port: chrome.port, logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices'],
+    });
+    const score = (category) => Math.round(lhr.categories[category].score * 100);
+    const shortfalls = Object.values(lhr.categories).flatMap((category) => category.auditRefs
+      .filter((ref) => ref.weight > 0 && lhr.audits[ref.id].score !== null && lhr.audits[ref.id].score < 1)
+      .map((ref) => `${category.id}: ${ref.id}${lhr.audits[ref.id].displayValue ? ` (${lhr.audits[ref.id].displayValue})` : ''}`));
+    return {
+      version: lhr.lighthouseVersion,
+      performance: score('performance'),
+      accessibility: score('accessibility'),
+      best_practices: score('best-practices'),
+      interactive_ms: lhr.audits.interactive.numericValue,
+      shortfalls,
+    };
+  } finally {
+    await chrome.kill();
+  }
+}
+
+const server = await serveSite(siteDir);
+const url = `http://127.0.0.1:${server.address().port}/index.html`;
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
+try {
+  const loads = await firstFrames(browser, url);
+  const report = {
+    site_bytes: siteBytes(siteDir),
+    first_title_frame_ms: { median: loads[Math.floor(LOADS / 2)], loads: LOADS },
+    paused_cpu_percent: (await pausedProcessorUse(browser, url)) * 100,
+    paused_seconds: PAUSED_SECONDS,
+    lighthouse: await lighthouseRun(url),
+  };
+  fs.writeFileSync(reportFile, `${JSON.stringify(report, null, 2)}\n`);
 } finally {
   await browser.close();
   server.close();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "level/maze_types.h"
 #include "platform/web/web_platform.h"
 #include "replay/replay.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kMaxTestFrames = 1'000'000;
 constexpr std::size_t kMaxTraceBytes = 64u << 20;
+// Every trace line holds the foods, a character for each cell of the maze: no line is shorter.
+constexpr std::size_t kShortestTraceLine = std::size_t{kMazeRows} * kMazeColumns;
 // A value longer than this is cut in the page's messages.
 constexpr std::size_t kShownValueBytes = 40;
 // Where the input script is put for reading.
@@ -231,6 +234,9 @@ void RunTestMode() {
   try {
     if (!Flag("test")) return;
     const TestOptions options = ReadOptions();
+    // A run sure to pass the trace's bound is refused at once rather than after seconds of play;
+    // one that may fit is refused, if it must be, as its trace passes the bound.
+    if (options.trace) RefuseLongTrace(static_cast<std::size_t>(options.frames) * kShortestTraceLine);
     page_test_started();
     const std::vector<replay::ScriptEvent> script = ReadScript(options);
     if (options.throughPage)

@@ -1,18 +1,22 @@
 // The browser build in the system's headless Chromium, served from 127.0.0.1: the page's test
 // mode gives gobbler-sim's trace and pictures exactly, and the page itself plays as the
-// desktop window does (menus, check marks, message box, sizes, pause, quit, full screen).
+// desktop window does (menus, check marks, message box, sizes, pause, quit, full screen); bad
+// options and data lists are refused; the site installs, plays offline and is served compressed.
 //
 // node web_test.mjs SITE_DIR GOBBLER_SIM REPLAY_DIR   (label web in ctest; exit 77: no site)
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { AxeBuilder } from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
+import { sendFile, serveSite } from '../../scripts/serve-site.mjs';
 
 const [siteDir, simPath, replayDir] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -29,6 +33,8 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbler-web-'));
 // Screenshots of the page on each screen, kept beside the site for a person to look at.
 const shots = path.join(siteDir, '..', 'screenshots');
 fs.mkdirSync(shots, { recursive: true });
+// The game's code under the name the build gave it.
+const wasmName = fs.readdirSync(siteDir).find((name) => /^gobbler\.[0-9a-f]+\.wasm$/.test(name));
 const WAIT = { timeout: 15000 };
 
 // --- The server: the site under /NAME/, with files replaced or taken away per variant ---
@@ -36,12 +42,13 @@ const variants = {
   site: {},
   replay: { 'leveldata/level1.gob': path.join(replayDir, 'level1.gob') },
   short: { 'leveldata/level1.gob': path.join(here, 'data/short.gob') },
-  'no-wasm': { 'gobbler.wasm': null },
+  'no-wasm': { [wasmName]: null },
   'no-list': { 'files.txt': null },
   'no-sheet': { 'gb.bmp': null },
+  'own-list': { 'files.txt': path.join(scratch, 'files.txt') },  // a data list the test writes
+  offline: {},
+  update: {},  // the next build's files, when the test puts them in
 };
-const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.png': 'image/png' };
 
 // Inside every variant, input/ holds the input scripts (input/replays/ the kept replays') and
 // scratch/ what a test wrote.
@@ -59,14 +66,12 @@ function fileFor(url) {
   return path.join(siteDir, name);
 }
 
-const server = http.createServer((request, response) => {
-  const file = fileFor(request.url);
-  if (!file || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    response.writeHead(404).end('not found');
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
+// Every request the server saw: a test can tell that the page asked no other origin.
+const requests = [];
+// Long enough for the longest address a test gives.
+const server = http.createServer({ maxHeaderSize: 256 * 1024 }, (request, response) => {
+  requests.push({ host: request.headers.host, url: request.url });
+  sendFile(request, response, fileFor(request.url));
 });
 
 let base = '';
@@ -102,6 +107,10 @@ function runSim({ variant, seed, frames, input, pngFrames = [frames - 1], name }
   return { trace: fs.readFileSync(trace, 'utf8'), pngUrl: pngUrlOf(pngFrames[0]), pngUrlOf };
 }
 
+// What the pages' Content-Security-Policy refused; every test ends with none.
+const policyViolations = [];
+afterEach(() => assert.deepEqual(policyViolations.splice(0), [], 'the Content-Security-Policy refused these'));
+
 // A page in a browser context of its own (a phone's, say), closed with the page.
 async function newPage(contextOptions = {}) {
   const context = await browser.newContext(contextOptions);
@@ -109,6 +118,9 @@ async function newPage(contextOptions = {}) {
   page.on('close', () => context.close().catch(() => {}));  // the browser may be closing already
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.exposeFunction('gobblerTestPolicyViolation', (violation) => policyViolations.push(violation));
+  await page.addInitScript(() => document.addEventListener('securitypolicyviolation', (event) =>
+    window.gobblerTestPolicyViolation(`${event.violatedDirective}: ${event.blockedURI} (${event.sourceFile}:${event.lineNumber})`)));
   return page;
 }
 
@@ -776,7 +788,7 @@ describe('screens', () => {
 describe('problems', () => {
   test('a page served without its .wasm or its data list, or given bad options, says so in the page', async () => {
     const cases = [
-      { url: 'no-wasm/index.html', says: /gobbler\.wasm: 404/ },
+      { url: 'no-wasm/index.html', says: /gobbler\.[0-9a-f]+\.wasm: 404/ },
       { url: 'no-list/index.html', says: /data list could not be loaded .*files\.txt: 404/ },
       { url: 'site/index.html?test=1&seed=-1', says: /seed: expected a whole number from 0 to \d+, found "-1"/ },
       { url: 'site/index.html?test=1&seed=1&frames=many', says: /frames: expected a whole number from 0 to 1000000, found "many"/ },
@@ -806,6 +818,218 @@ describe('problems', () => {
     await page.click('#box-ok');
     await page.waitForSelector('#ended:not([hidden])', WAIT);
     assert.equal(await page.evaluate(() => window.gobblerExitCode), 1);
+    await page.close();
+  });
+
+  // Each case: the test mode's options on the site, or the data list that the variant own-list
+  // serves, and the whole message the page must show.
+  const addressOf = ({ options = null, list = null }) => {
+    if (list !== null) fs.writeFileSync(path.join(scratch, 'files.txt'), list);
+    return list !== null ? `${base}/own-list/index.html` : `${base}/site/index.html?${new URLSearchParams({ test: '1', ...options })}`;
+  };
+
+  // Shows each case's message, and checks that the page's script then stays idle: a refusal
+  // leaves nothing running.
+  async function expectRefusals(cases) {
+    const page = await newPage();
+    const session = await page.context().newCDPSession(page);
+    await session.send('Performance.enable');
+    const scriptSeconds = async () =>
+      (await session.send('Performance.getMetrics')).metrics.find((metric) => metric.name === 'ScriptDuration').value;
+    for (const refusal of cases) {
+      await page.goto(addressOf(refusal));
+      await page.waitForSelector('#problem:not([hidden])', WAIT);
+      assert.equal(await page.textContent('#problem'), refusal.says, JSON.stringify(refusal).slice(0, 200));
+      const before = await scriptSeconds();
+      await page.waitForTimeout(300);
+      const busy = await scriptSeconds() - before;
+      assert.ok(busy < 0.03, `${JSON.stringify(refusal).slice(0, 200)}: ${(busy * 1000).toFixed(0)} ms of script in 300 ms after the refusal`);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  }
+
+  // A value as the messages show it: its first 40 characters.
+  const cut = (value) => (value.length > 40 ? `${value.slice(0, 40)}…` : value);
+  const wholeNumber = (name, max, found) => `${name}: expected a whole number from 0 to ${max}, found "${cut(found)}"`;
+  const insideTheSite = (found) => `input: expected a relative path inside the site, found "${cut(found)}"`;
+  const listLine = (line, found) => `files.txt, line ${line}: expected a relative path inside the site, found "${cut(found)}".`;
+  const seedMax = '18446744073709551615';
+
+  test('numbers: a seed or a frame count out of range or not a whole number is refused', async () => {
+    await expectRefusals([
+      { options: { seed: '18446744073709551616' }, says: wholeNumber('seed', seedMax, '18446744073709551616') },
+      { options: { seed: '' }, says: wholeNumber('seed', seedMax, '') },
+      { options: { seed: '0x10' }, says: wholeNumber('seed', seedMax, '0x10') },
+      { options: { frames: '1000001' }, says: wholeNumber('frames', 1000000, '1000001') },
+      { options: { frames: '1.5' }, says: wholeNumber('frames', 1000000, '1.5') },
+      { options: { frames: '+5' }, says: wholeNumber('frames', 1000000, '+5') },
+    ]);
+  });
+
+  test('paths: an input or a data list line that is not a relative path inside the site is refused', async () => {
+    const inputs = ['../index.html', 'input/../input/level_end.input', 'input//level_end.input', 'input/./level_end.input',
+                    'https:input/level_end.input', 'data:,0 key Enter', '/site/input/level_end.input', 'input\\level_end.input'];
+    await expectRefusals([
+      ...inputs.map((input) => ({ options: { input }, says: insideTheSite(input) })),
+      { list: 'gb.bmp\n../index.html\n', says: listLine(2, '../index.html') },
+      { list: '/site/gb.bmp\n', says: listLine(1, '/site/gb.bmp') },
+      { list: 'gb.bmp\nleveldata//level1.gob\n', says: listLine(2, 'leveldata//level1.gob') },
+      { list: 'gb.bmp\r\n', says: listLine(1, 'gb.bmp\r') },
+    ]);
+  });
+
+  test('origins: an input or a data list line naming another origin is refused, and never asked for', async () => {
+    // The same server by another name is another origin.
+    const elsewhere = `localhost:${new URL(base).port}`;
+    requests.length = 0;
+    await expectRefusals([
+      ...[`http://${elsewhere}/site/input/level_end.input`, `//${elsewhere}/site/input/level_end.input`]
+        .map((input) => ({ options: { input }, says: insideTheSite(input) })),
+      ...[`http://${elsewhere}/site/gb.bmp`, `//${elsewhere}/site/gb.bmp`]
+        .map((line) => ({ list: `gb.bmp\n${line}\n`, says: listLine(2, line) })),
+    ]);
+    assert.ok(requests.length > 0);
+    assert.deepEqual(requests.filter((request) => request.host !== new URL(base).host), []);
+  });
+
+  test('sizes: a long value is cut in the message, and a trace that would pass 64 MB is refused at once', async () => {
+    await expectRefusals([
+      { options: { seed: '9'.repeat(60000) }, says: wholeNumber('seed', seedMax, '9'.repeat(60000)) },
+      { options: { input: 'a/'.repeat(30000) }, says: insideTheSite('a/'.repeat(30000)) },
+      { list: `../${'a'.repeat(60000)}\n`, says: listLine(1, `../${'a'.repeat(60000)}`) },
+      { options: { frames: '1000000', trace: '1' }, says: 'The trace would pass 64 MB: ask for fewer frames, or for no trace.' },
+    ]);
+  });
+});
+
+describe('site', () => {
+  // The site's files as the build wrote them, without the compressed copies.
+  const siteFiles = () => fs.readdirSync(siteDir, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => path.relative(siteDir, path.join(entry.path ?? entry.parentPath, entry.name)))
+    .filter((name) => !/\.(gz|br)$/.test(name)).sort();
+  const worker = () => fs.readFileSync(path.join(siteDir, 'service-worker.js'), 'utf8');
+  const workerBuild = () => JSON.parse(worker().match(/^const BUILD = (.*);$/m)[1]);
+
+  test('the build names the code by its content, lists the whole site for the worker, and compresses the files', () => {
+    const page = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+    const named = siteFiles().filter((name) => /\.[0-9a-f]{16}\.\w+$/.test(name));
+    assert.deepEqual(named.map((name) => name.replace(/\.[0-9a-f]{16}\./, '.')).sort(),
+      ['gobbler.js', 'gobbler.wasm', 'page.css', 'page.js']);
+    for (const name of named) {
+      const digest = crypto.createHash('sha256').update(fs.readFileSync(path.join(siteDir, name))).digest('hex');
+      assert.equal(name.split('.')[1], digest.slice(0, 16), `${name} is not named by its content`);
+      assert.ok(page.includes(`"${name}"`), `index.html does not name ${name}`);
+    }
+    assert.deepEqual(workerBuild().files, siteFiles().filter((name) => name !== 'service-worker.js'));
+    assert.match(workerBuild().version, /^[0-9a-f]{16}$/);
+    for (const name of siteFiles().filter((file) => /\.(html|js|css|wasm|txt|gob|webmanifest)$/.test(file))) {
+      const bytes = fs.readFileSync(path.join(siteDir, name));
+      assert.deepEqual(zlib.gunzipSync(fs.readFileSync(path.join(siteDir, `${name}.gz`))), bytes, `${name}.gz`);
+      assert.deepEqual(zlib.brotliDecompressSync(fs.readFileSync(path.join(siteDir, `${name}.br`))), bytes, `${name}.br`);
+    }
+  });
+
+  test('the server sends what the request accepts, and lets browsers keep content-named files for good', async () => {
+    const get = (name, headers, from = `${base}/site`) => new Promise((resolve, reject) => {
+      http.get(`${from}/${name}`, { headers }, (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
+        response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+      }).on('error', reject);
+    });
+    const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (bytes) => bytes };
+    const wasm = fs.readFileSync(path.join(siteDir, wasmName));
+    for (const [accepts, encoding] of [['gzip, deflate, br', 'br'], ['gzip', 'gzip'], ['br;q=0, gzip', 'gzip'], ['', undefined]]) {
+      const response = await get(wasmName, { 'Accept-Encoding': accepts });
+      assert.equal(response.headers['content-encoding'], encoding, `Accept-Encoding: ${accepts}`);
+      assert.equal(response.headers['content-type'], 'application/wasm');
+      assert.equal(response.headers['cache-control'], 'public, max-age=31536000, immutable');
+      assert.deepEqual(decode[encoding](response.body), wasm, `Accept-Encoding: ${accepts}`);
+    }
+    const page = await get('index.html', { 'Accept-Encoding': 'br' });
+    assert.equal(page.headers['cache-control'], 'no-cache');
+    assert.equal(page.headers['content-type'], 'text/html; charset=utf-8');
+    const again = await get('index.html', { 'Accept-Encoding': 'br', 'If-None-Match': page.headers.etag });
+    assert.equal(again.status, 304);
+    assert.equal((await get('manifest.webmanifest', {})).headers['content-type'], 'application/manifest+json');
+
+    // make web-run's server: the site at its root, nothing outside it.
+    const own = await serveSite(siteDir);
+    const root = `http://127.0.0.1:${own.address().port}`;
+    try {
+      assert.deepEqual((await get('', {}, root)).body, fs.readFileSync(path.join(siteDir, 'index.html')));
+      // The build's own files lie beside the site.
+      assert.equal((await get('..%2F..%2Fbuild.ninja', {}, `${root}/icons`)).status, 404);
+    } finally {
+      own.close();
+    }
+  });
+
+  // The page controlled by the site's service worker, once it has stored the site.
+  async function loadKept(page, variant) {
+    await page.goto(`${base}/${variant}/index.html`);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, WAIT);
+  }
+
+  test('installable: the manifest names the game, its colours and its icons, and Chromium finds nothing missing', async () => {
+    const page = await newPage();
+    await loadKept(page, 'site');
+    const session = await page.context().newCDPSession(page);
+    // The tests' browser contexts are incognito, where nothing installs; nothing else may be missing.
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors.filter((error) => error.errorId !== 'in-incognito'), []);
+    const manifest = await session.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const { name, short_name: shortName, display, theme_color: theme, background_color: background, icons } = JSON.parse(manifest.data);
+    assert.deepEqual({ name, shortName, display, theme, background }, {
+      name: 'Gobbler', shortName: 'Gobbler', display: 'standalone', theme: '#000000', background: '#2b2b2b' });
+    for (const icon of icons) {
+      const png = fs.readFileSync(path.join(siteDir, icon.src));
+      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    assert.deepEqual(icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+    await page.close();
+  });
+
+  test('offline: once the site is stored, the page loads and plays without the server', async () => {
+    const page = await newPage();
+    await loadKept(page, 'offline');
+    await page.context().setOffline(true);
+    requests.length = 0;
+    await startPlaying(page, 'offline');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/gobchomp.wav'), null, WAIT);
+    assert.deepEqual(requests, []);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('an update: the next visit after a new build gets the new files, and the old cache is gone', async () => {
+    const page = await newPage();
+    await loadKept(page, 'update');
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    assert.equal((await cacheNames()).length, 1);
+    // A next build: another version, another page.
+    const nextWorker = path.join(scratch, 'next-service-worker.js');
+    fs.writeFileSync(nextWorker, worker().replace(/"version":"[0-9a-f]+"/, '"version":"0123456789abcdef"'));
+    const nextPage = path.join(scratch, 'next-index.html');
+    fs.writeFileSync(nextPage, fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8')
+      .replace('<title>Gobbler</title>', '<title>Gobbler, next build</title>'));
+    Object.assign(variants.update, { 'service-worker.js': nextWorker, 'index.html': nextPage });
+
+    // This visit is served from the stored build while the new one is stored.
+    await page.goto(`${base}/update/index.html`);
+    assert.equal(await page.title(), 'Gobbler');
+    const deadline = Date.now() + WAIT.timeout;
+    while (!(await cacheNames()).every((name) => name.endsWith(' 0123456789abcdef')))
+      if (Date.now() > deadline) assert.fail(`the old cache stayed: ${await cacheNames()}`);
+      else await page.waitForTimeout(100);
+    assert.equal((await cacheNames()).length, 1);
+    await page.goto(`${base}/update/index.html`);
+    assert.equal(await page.title(), 'Gobbler, next build');
     await page.close();
   });
 });

@@ -58,13 +58,26 @@ const GobblerPage = (() => {
   // levels).
   const neededAfterGesture = (name) => name.startsWith('sounds/') || (!test && name.startsWith('leveldata/'));
   const fetchFile = (name) => fetchBytes(name).then((bytes) => ({ name, bytes }), (error) => ({ name, error }));
+  // The list names relative paths inside the site, by the test mode's rule for its input
+  // (InsideTheSite in web_test_mode.cpp): letters, digits, '.', '-' and '_' in names between
+  // single slashes, none of them "." or "..". Any other line is refused before anything is fetched.
+  const insideTheSite = (name) => name.split('/').every((part) => /^[A-Za-z0-9._-]+$/.test(part) && part !== '.' && part !== '..');
+  const SHOWN_LENGTH = 40;  // characters of a refused line the message shows
   async function fetchList() {
+    let list;
     try {
-      const list = new TextDecoder().decode(await fetchBytes('files.txt'));
-      return list.split('\n').filter((name) => name !== '');
+      list = new TextDecoder().decode(await fetchBytes('files.txt'));
     } catch (error) {
       throw new Error(`The game's data list could not be loaded from the server (${error.message}).`);
     }
+    const lines = list.split('\n');
+    const stray = lines.findIndex((name) => name !== '' && !insideTheSite(name));
+    if (stray >= 0) {
+      const characters = Array.from(lines[stray]);
+      const shown = characters.length > SHOWN_LENGTH ? `${characters.slice(0, SHOWN_LENGTH).join('')}…` : lines[stray];
+      throw new Error(`files.txt, line ${stray + 1}: expected a relative path inside the site, found "${shown}".`);
+    }
+    return lines.filter((name) => name !== '');
   }
   const listed = fetchList();
   const fetched = listed.then((names) => Promise.all(names.filter((name) => !neededAfterGesture(name)).map(fetchFile)));
@@ -73,8 +86,9 @@ const GobblerPage = (() => {
   let laterWritten = Promise.resolve();
 
   // The game's code, compiled as it arrives. A server without it gets a clear word on the page.
-  const compiled = fetch('gobbler.wasm').then((response) => {
-    if (!response.ok) throw new Error(`gobbler.wasm: ${response.status} ${response.statusText}`);
+  const wasmName = preloaded('[type="application/wasm"]');
+  const compiled = fetch(wasmName).then((response) => {
+    if (!response.ok) throw new Error(`${wasmName}: ${response.status} ${response.statusText}`);
     const type = response.headers.get('Content-Type') || '';
     return type.startsWith('application/wasm') ? WebAssembly.compileStreaming(response)
                                                : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
@@ -143,7 +157,18 @@ const GobblerPage = (() => {
     context.putImageData(picture, 0, 0);
     layout();
     // For make bench: page load to the first picture.
-    if (performance.getEntriesByName('gobbler-first-frame').length === 0) performance.mark('gobbler-first-frame');
+    if (performance.getEntriesByName('gobbler-first-frame').length === 0) {
+      performance.mark('gobbler-first-frame');
+      keepForOffline();
+    }
+  }
+
+  // The service worker keeps the site for playing offline. Asked for once the title shows, so
+  // that storing the site never holds the first picture back.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('service-worker.js')
+      .catch((error) => console.warn(`gobbler: the site is not kept for offline play: ${error.message}`));
   }
 
   // The canvas is shown at the largest whole multiple of its pixels, in device pixels, that fits
@@ -738,12 +763,15 @@ const GobblerPage = (() => {
   };
 })();
 
+// The address of a file that index.html preloads: the build names the game's code by its content.
+function preloaded(selector) { return document.querySelector(`link[rel="preload"]${selector}`).getAttribute('href'); }
+
 // The game's code: its glue script loads the module compiled above.
 {
   const script = document.createElement('script');
-  script.src = 'gobbler.js';
+  script.src = preloaded('[as="script"]');
   script.async = true;
-  script.addEventListener('error', () => GobblerPage.problem('gobbler.js could not be loaded from the server.'));
+  script.addEventListener('error', () => GobblerPage.problem(`${script.getAttribute('src')} could not be loaded from the server.`));
   document.body.append(script);
 }
 
