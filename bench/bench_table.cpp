@@ -199,7 +199,7 @@ void SimRows(Table& table, const json& sim) {
 
 // The browser build as make web-run serves it, and Lighthouse's view of it.
 void WebRows(Table& table, const json& web) {
-  if (!web.contains("site_bytes") || !web.contains("lighthouse")) {
+  if (!web.contains("site_bytes") || !web.contains("lighthouse") || !web.contains("coverage")) {
     table.Missing("browser build");
     return;
   }
@@ -217,6 +217,12 @@ void WebRows(Table& table, const json& web) {
   const double cpu = web["paused_cpu_percent"].get<double>();
   table.Row(Format("page's processor use, paused game, %.0f s", web["paused_seconds"].get<double>()),
             Format("%.2f %% of a core", cpu), "", "under 2 %", cpu < 2.0, Format("%.2f %% of a core", cpu));
+  const double desktopArea = web["coverage"]["desktop_area_percent"].get<double>();
+  table.Row("the game at 1:1 on a 1920x1080 page: its share of the page", Format("%.0f %%", desktopArea), "",
+            "at least 45 %", desktopArea >= 45.0, Format("%.0f %%", desktopArea));
+  const double phoneWidth = web["coverage"]["phone_width_percent"].get<double>();
+  table.Row("the game at 1:1 on a 390x844 phone: its share of the width", Format("%.0f %%", phoneWidth), "",
+            "at least 80 %", phoneWidth >= 80.0, Format("%.0f %%", phoneWidth));
 
   const json& lighthouse = web["lighthouse"];
   const std::string lighthouseRun = "Lighthouse " + lighthouse["version"].get<std::string>() + ", mobile, simulated 4G: ";

@@ -1,7 +1,8 @@
 // The browser build in headless Chromium (make bench), served as make web-run serves it
 // (scripts/serve-site.mjs): the bytes a browser is sent, page load to the first title frame, the
-// page's processor use over 10 s of a paused game, and Lighthouse's scores (mobile, simulated
-// 4G). Writes them as JSON for bench_table.
+// page's processor use over 10 s of a paused game, how much of a desktop page and of a phone the
+// game covers at 1:1, and Lighthouse's scores (mobile, simulated 4G). Writes them as JSON for
+// bench_table.
 //
 // node bench/web_bench.mjs SITE_DIR REPORT.json
 import fs from 'node:fs';
@@ -74,6 +75,30 @@ async function pausedProcessorUse(browser, url) {
   return (await processTime() - before) / ((Date.now() - started) / 1000);
 }
 
+// The game at 1:1 once the title shows: the share of a 1920x1080 page's area, and of a 390x844
+// phone's width (3 device pixels a CSS pixel, touch), that the canvas covers.
+async function coverage(browser, url) {
+  const shown = async (options) => {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => performance.getEntriesByName('gobbler-first-frame').length > 0);
+    await page.waitForTimeout(500);  // the layout after the first picture
+    const box = await page.evaluate(() => {
+      const canvas = document.getElementById('game').getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, pageWidth: innerWidth, pageHeight: innerHeight };
+    });
+    await context.close();
+    return box;
+  };
+  const desktop = await shown({ viewport: { width: 1920, height: 1080 } });
+  const phone = await shown({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  return {
+    desktop_area_percent: (100 * desktop.width * desktop.height) / (desktop.pageWidth * desktop.pageHeight),
+    phone_width_percent: (100 * phone.width) / phone.pageWidth,
+  };
+}
+
 // Lighthouse's default run: a phone on simulated 4G. The scores out of 100, time to interactive,
 // and each weighed audit that fell short.
 async function lighthouseRun(url) {
@@ -109,6 +134,7 @@ try {
     first_title_frame_ms: { median: loads[Math.floor(LOADS / 2)], loads: LOADS },
     paused_cpu_percent: (await pausedProcessorUse(browser, url)) * 100,
     paused_seconds: PAUSED_SECONDS,
+    coverage: await coverage(browser, url),
     lighthouse: await lighthouseRun(url),
   };
   fs.writeFileSync(reportFile, `${JSON.stringify(report, null, 2)}\n`);
