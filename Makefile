@@ -95,9 +95,10 @@ fuzz: deps
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-# The browser platform compiles only with Emscripten's headers, which the native build lacks.
+# The browser's platform and program compile only with Emscripten's headers, which the native
+# build lacks.
 lint: configure
-	git ls-files 'src/*.cpp' 'tools/*.cpp' ':!:src/platform/web/*' | xargs clang-tidy -p $(BUILD) --quiet
+	git ls-files 'src/*.cpp' 'tools/*.cpp' ':!:src/platform/web/*' ':!:src/app/web_*' | xargs clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf build
