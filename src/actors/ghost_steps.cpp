@@ -9,7 +9,7 @@ MazeGrid<Integer> GhostStepsTo(const MazeGrid<Integer>& gMap, CellXY goal, const
   for (auto& column : steps) column.fill(kNoWay);
   if (!InsideMaze(goal.X, goal.Y)) return steps;
   // Every cell enters the queue at most once.
-  std::array<CellXY, kMazeColumns * kMazeRows> queue;
+  std::array<CellXY, std::size_t{kMazeColumns} * kMazeRows> queue;
   std::size_t head = 0;
   std::size_t tail = 0;
   steps[goal.X][goal.Y] = 0;
