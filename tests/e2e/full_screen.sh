@@ -21,7 +21,7 @@ eval "$("$helper_dir/menu_probe" --full-screen-height 1080 "$work/fs" Quit | sed
 start_display 1920x1080
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 400); do  # up to 20 s on a busy machine
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done

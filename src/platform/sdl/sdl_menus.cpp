@@ -67,6 +67,13 @@ void SdlPlatform::SetMenuChecked(MenuItem item, bool checked) {
 }
 
 void SdlPlatform::RunUiFrame() {
+  // In full screen the menus follow the display the window fills, as large as it is now.
+  if (fullScreen_) {
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    ScaleMenus(MenuScaleFor(outputHeight));
+  }
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   // The backend reads SDL's global mouse state; the events we received are what counts (they

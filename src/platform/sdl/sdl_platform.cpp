@@ -191,11 +191,10 @@ void SdlPlatform::ToggleFullScreen() {
     fullScreen_ = !fullScreen_;
     return;
   }
-  SDL_Rect display{};
-  const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
-  if (!fullScreen_ || SDL_GetDisplayBounds(index, &display) != 0) display.h = 0;
-  ScaleMenus(MenuScaleFor(display.h));
-  if (!fullScreen_) SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
+  if (!fullScreen_) {
+    ScaleMenus(1);
+    SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
+  }
   framesWanted_ = std::max(framesWanted_, 2);  // the next wait paints the new picture
   shown_.stale = true;
 }
