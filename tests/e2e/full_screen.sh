@@ -21,11 +21,11 @@ eval "$("$helper_dir/menu_probe" --full-screen-height 1080 "$work/fs" Quit | sed
 start_display 1920x1080
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 400); do  # up to 20 s on a busy machine
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+wm_deadline=$((${EPOCHREALTIME/./} + 20000000))  # 20 s: a busy machine may be slow to start it
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  [ "${EPOCHREALTIME/./}" -lt "$wm_deadline" ] || fail "openbox did not start: $(cat "$work/openbox.log")"
   sleep 0.05
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
 start_game
 
 # Retries "$@" for up to 5 s; a check that fails says why in $why.

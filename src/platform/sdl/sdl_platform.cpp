@@ -18,6 +18,7 @@ namespace {
 constexpr int kInitialGameWidth = 210;
 constexpr int kInitialGameHeight = 190;
 constexpr int kSoundRestHeadroomMs = 100;  // time left in a wait that may close the sound device
+constexpr Uint32 kX11ShutdownGraceMs = 50;  // see ~SdlPlatform
 
 std::uint64_t MakeSeed() {
   std::random_device device;
@@ -93,6 +94,15 @@ SdlPlatform::~SdlPlatform() {
   StopMenus();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
+  // SDL's X11 driver wakes its own waits by sending an event to the window over a second
+  // connection. The X server may read the window's destruction on the main connection before
+  // that event, and then reports the window gone on the second one as SDL closes it, which ends
+  // the program with an error. Hidden first, the window is destroyed once the server has had a
+  // moment to take what is already on its way.
+  if (std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "x11") {
+    SDL_HideWindow(window_);
+    SDL_Delay(kX11ShutdownGraceMs);
+  }
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
