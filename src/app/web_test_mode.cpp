@@ -153,7 +153,7 @@ std::vector<replay::ScriptEvent> ReadScript(const TestOptions& options) {
     throw Refusal("The input script could not be loaded (" + std::string(error) + ").");
   std::ifstream input(kInputFile);
   try {
-    return replay::ParseInput(input, "input");
+    return replay::ParseScript(input, "input").events;
   } catch (const replay::InputError& bad) {
     throw Refusal(bad.what());
   }
@@ -207,8 +207,9 @@ void RunThroughPage(const TestOptions& options, const std::vector<replay::Script
   int frame = 0;
   int exitCode = 0;
   try {
-    form.Start_Up();
     auto next = queue.begin();
+    for (; next != queue.end() && next->frame == replay::kStartUpFrame; ++next) platform.Play(next->message);
+    form.Start_Up();
     for (; frame < options.frames; ++frame) {
       page_test_before_frame(frame);
       for (; next != queue.end() && next->frame == frame; ++next) platform.Play(next->message);

@@ -320,7 +320,7 @@ std::string SdlPlatform::AppPath() const {
   return ".";
 }
 
-double SdlPlatform::Timer() const {
+double SdlPlatform::ClockTimeOfDay() const {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};

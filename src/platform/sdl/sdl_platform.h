@@ -40,7 +40,7 @@ class SdlPlatform : public Platform {
   int TwipsPerPixelY() const override { return twipsPerPixelY_; }
   void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) override;
   std::string AppPath() const override;
-  double Timer() const override;
+  double ClockTimeOfDay() const override;
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
 
   // --- For tests and tools ---

@@ -323,7 +323,7 @@ void WebPlatform::Paint() {
   if (shown_.Update(*this)) Present(shown_.Picture());
 }
 
-double WebPlatform::Timer() const {
+double WebPlatform::ClockTimeOfDay() const {
   return options_.timeOfDay.value_or(std::clamp(page_time_of_day(), 0.0, 86399.999999));
 }
 

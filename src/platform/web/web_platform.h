@@ -76,7 +76,7 @@ class WebPlatform : public Platform {
   int TwipsPerPixelY() const override { return kTwipsPerPixel; }
   void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) override;
   std::string AppPath() const override { return kWebProgramFolder; }
-  double Timer() const override;
+  double ClockTimeOfDay() const override;
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
 
  private:
