@@ -88,6 +88,13 @@ struct Script {
 // InputError naming the line.
 Script ParseScript(std::istream& in, const std::string& source);
 
+// The most an input script or a replay file may hold: over a million frames of play.
+inline constexpr std::size_t kMaxScriptFileBytes = 64 << 20;
+// Reads the input script or replay in the file at `path` (kMaxScriptFileBytes at most), or the
+// replay a link carries (a whole link to the site, #replay=...). Throws InputError, naming the
+// file or "the link".
+Script ReadScript(const std::string& fileOrLink);
+
 // One event as its script line, without the line end, appended to `out` or made anew.
 void AppendEvent(std::string& out, int frame, const Message& message);
 std::string FormatEvent(int frame, const Message& message);
@@ -177,5 +184,55 @@ using FrameObserver = std::function<void(int frame, const frmGobbler& form, Head
 // game's exit code when the game ended itself.
 int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
               const FrameObserver& observer = {});
+
+// A replay played back for watching, one frame at a time or straight to any frame, on the
+// headless platform: the picture, the sounds and boxes of each frame, and the check marks are
+// there for a window to show. Going back plays again from the start, with no picture shown and
+// no pause kept (tens of thousands of frames a second).
+class Player {
+ public:
+  // Called during each pause of a frame (the death scene, a level's end) with the picture so far:
+  // a window shows it for that long.
+  using PauseShower = std::function<void(std::uint32_t milliseconds, const Surface& picture)>;
+
+  // The replay must have been checked against the program folder (CheckPlayedOn).
+  Player(Script script, std::string programFolder);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  int Frames() const { return replay_.frames; }
+  // The frame Step plays next; Frames() once every frame has been played.
+  int Next() const { return next_; }
+  // Every frame played, or the game ended itself (Quit, the close button, a faulty file).
+  bool Ended() const { return next_ >= replay_.frames || exitCode_.has_value(); }
+  std::optional<int> ExitCode() const { return exitCode_; }
+
+  // Plays the next frame, unless Ended(); its pauses are shown through `pauses` if given.
+  void Step(const PauseShower& pauses = {});
+  // Plays on, or from the start, until `frame` is the next to play (at most Frames()).
+  void Seek(int frame);
+  // The frames at which a game starts (Enter on the title, or a New Game command), in order.
+  std::vector<int> GameStarts() const;
+
+  // The game as the last frame left it: its picture, and what it asked of the platform then.
+  const frmGobbler& Form() const { return *form_; }
+  const HeadlessPlatform& Game() const { return *platform_; }
+  std::span<const HeadlessPlatform::Event> FrameEvents() const { return platform_->events; }
+
+ private:
+  // A new game on a new platform, start-up done: the replay from its beginning.
+  void Restart();
+
+  ReplayHeader replay_;
+  std::vector<ScriptEvent> events_;  // by frame, start-up's first
+  std::string programFolder_;
+  std::unique_ptr<HeadlessPlatform> platform_;
+  std::unique_ptr<frmGobbler> form_;
+  std::size_t nextEvent_ = 0;
+  int next_ = 0;
+  std::optional<int> exitCode_;
+  PauseShower pauses_;  // for the frame being played
+};
 
 }  // namespace replay
