@@ -46,6 +46,24 @@ SDL_Event KeyPress(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
   return event;
 }
 
+// The left button pressed and released at (x, y) of the window, the pointer moved there first.
+std::vector<SDL_Event> Click(int x, int y) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = x;
+  motion.motion.y = y;
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = x;
+  press.button.y = y;
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  release.button.state = SDL_RELEASED;
+  return {motion, press, release};
+}
+
 SDL_Event WindowEvent(Uint8 what) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
@@ -76,6 +94,9 @@ struct SdlGame {
     for (SDL_Event event : events) {
       if (event.type == SDL_WINDOWEVENT) event.window.windowID = SDL_GetWindowID(platform->Window());
       if (event.type == SDL_KEYDOWN) event.key.windowID = SDL_GetWindowID(platform->Window());
+      if (event.type == SDL_MOUSEMOTION) event.motion.windowID = SDL_GetWindowID(platform->Window());
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        event.button.windowID = SDL_GetWindowID(platform->Window());
       ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
   }
@@ -475,20 +496,7 @@ TEST(Pause, EscapeClosesAnOpenMenuAndTheGameGoesOn) {
   game.platform->Paint();
   const std::optional<SDL_Rect> file = game.platform->MenuEntryRect("File");
   ASSERT_TRUE(file.has_value());
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = file->x + file->w / 2;
-  motion.motion.y = file->y + file->h / 2;
-  SDL_Event press{};
-  press.type = SDL_MOUSEBUTTONDOWN;
-  press.button.button = SDL_BUTTON_LEFT;
-  press.button.state = SDL_PRESSED;
-  press.button.x = motion.motion.x;
-  press.button.y = motion.motion.y;
-  SDL_Event release = press;
-  release.type = SDL_MOUSEBUTTONUP;
-  release.button.state = SDL_RELEASED;
-  game.Push({motion, press, release});
+  game.Push(Click(file->x + file->w / 2, file->y + file->h / 2));
   for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
   ASSERT_TRUE(game.platform->MenuEntryRect("mnuPause").has_value()) << "File did not open";
 
@@ -497,6 +505,55 @@ TEST(Pause, EscapeClosesAnOpenMenuAndTheGameGoesOn) {
   ASSERT_FALSE(game.platform->MenuEntryRect("mnuPause").has_value()) << "Escape left the menu open";
   const std::vector<std::string> walk = Walk(game, 2);  // would wait for ever with a menu open
   EXPECT_NE(walk[0], walk[1]);
+}
+
+// A click on the game area resumes a paused game, as the notice says; it is no Enter and no
+// pause, and a click that closes a menu does only that.
+TEST(Pause, AClickOnTheGameAreaResumesAPausedGameAndDoesNothingElse) {
+  struct Case {
+    const char* name;
+    bool inPlay;    // else the title shows
+    bool paused;    // File > Pause first
+    bool fileOpen;  // File opened by a click first
+    Integer pausedAfter;
+  };
+  const Case cases[] = {
+      {"on the title", false, false, false, False},
+      {"in play", true, false, false, False},
+      {"paused", true, true, false, False},
+      {"paused, a menu open", true, true, true, True},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdlGame game;
+    if (c.inPlay) game.StartPlaying();
+    if (c.paused) game.form->Menu_Click(MenuItem::mnuPause);
+    game.Frame();
+    if (c.fileOpen) {
+      const std::optional<SDL_Rect> file = game.platform->MenuEntryRect("File");
+      ASSERT_TRUE(file.has_value());
+      game.Push(Click(file->x + file->w / 2, file->y + file->h / 2));
+      for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
+      ASSERT_TRUE(game.platform->MenuEntryRect("mnuPause").has_value()) << "File did not open";
+    }
+    // Low on the right of the game area, away from the menus that drop from the bar.
+    const SDL_Rect area = game.platform->GameAreaPlace();
+    game.Push(Click(area.x + area.w - 10, area.y + area.h - 10));
+    game.Frame();
+    EXPECT_FALSE(game.platform->MenuEntryRect("mnuPause").has_value()) << "the menu stayed open";
+    EXPECT_EQ(game.form->bInPlay, c.inPlay ? True : False);
+    EXPECT_EQ(game.form->bPaused, c.pausedAfter);
+    EXPECT_EQ(game.platform->ShowsPaused(), c.pausedAfter == True);
+  }
+  // On the bar, beside its menus, a click leaves the pause alone.
+  SdlGame game;
+  game.StartPlaying();
+  game.form->Menu_Click(MenuItem::mnuPause);
+  game.Frame();
+  ASSERT_GT(game.platform->GameAreaPlace().w - 5, game.platform->MenuBarWidth());
+  game.Push(Click(game.platform->GameAreaPlace().w - 5, game.platform->MenuBarHeight() / 2));
+  game.Frame();
+  EXPECT_EQ(game.form->bPaused, True);
 }
 
 }  // namespace

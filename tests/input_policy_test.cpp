@@ -164,6 +164,11 @@ TEST(InputPolicy, AFingerSwipesAtTwentyFourPixelsAndTapsOtherwise) {
   EXPECT_EQ(Describe(InputPolicy::Tapped(kPaused)), "menu mnuPause, taken") << "a tap resumes a paused game";
   EXPECT_EQ(Describe(InputPolicy::Tapped(kBoxOpen)), "close box, taken");
   EXPECT_EQ(Describe(InputPolicy::Tapped(kMenuOpen)), "taken");
+
+  EXPECT_EQ(Describe(InputPolicy::Clicked(kPaused)), "menu mnuPause, taken") << "a click resumes a paused game";
+  EXPECT_EQ(Describe(InputPolicy::Clicked(kPlaying)), "nothing") << "a click is no Enter, nor a pause";
+  EXPECT_EQ(Describe(InputPolicy::Clicked({true, false, true})), "taken") << "a box over the paused game";
+  EXPECT_EQ(Describe(InputPolicy::Clicked({false, true, true})), "taken") << "the click only closes the menu";
 }
 
 TEST(InputPolicy, MenuItemsAskTheGameUnlessABoxIsOpen) {

@@ -101,6 +101,11 @@ InputOutcome InputPolicy::Tapped(const WindowState& window) {
   return Press(KeyCode::Enter, window);
 }
 
+InputOutcome InputPolicy::Clicked(const WindowState& window) {
+  if (window.paused) return PauseCommand(window);
+  return {};
+}
+
 InputOutcome InputPolicy::PadStickMoved(StickState& stick, double x, double y, const WindowState& window) const {
   const double across = std::abs(x);
   const double along = std::abs(y);

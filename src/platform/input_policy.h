@@ -65,6 +65,9 @@ class InputPolicy {
   // A finger lifted from the game area without a swipe: a tap is Enter (it starts a game from
   // the title), and resumes a paused game.
   static InputOutcome Tapped(const WindowState& window);
+  // The mouse's button pressed on the game area: it resumes a paused game and does nothing else
+  // (a click is no Enter: the title waits for its key).
+  static InputOutcome Clicked(const WindowState& window);
   // A pad's stick at (x, y), each from -1 (left, up) to 1 (right, down): a push past half way is
   // one press of its arrow key; holding it there sends no more.
   InputOutcome PadStickMoved(StickState& stick, double x, double y, const WindowState& window) const;

@@ -148,6 +148,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       if (event.button.button != SDL_BUTTON_LEFT) break;
       // A press and its release can arrive together: ImGui must see each state for one frame.
       if (mouseFramePending_) RunUiFrame();
+      // On the game area, with no menu or box over it (the policy sees them), a click resumes.
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        const SDL_Point at{event.button.x, event.button.y};
+        const SDL_Rect gameArea = GameAreaPlace();
+        if (SDL_PointInRect(&at, &gameArea)) Carry(InputPolicy::Clicked(WhatIsOpen()));
+      }
       mouse_.x = static_cast<float>(event.button.x);
       mouse_.y = static_cast<float>(event.button.y);
       mouse_.down = event.type == SDL_MOUSEBUTTONDOWN;

@@ -114,7 +114,7 @@ void SdlPlatform::DrawPauseNotice() {
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
   if (ImGui::Begin("###paused", nullptr, kNotice)) {
     ImGui::PushTextWrapPos(width - 2.0f * ImGui::GetStyle().WindowPadding.x);
-    ImGui::TextUnformatted(kPausedNotice.data(), kPausedNotice.data() + kPausedNotice.size());
+    ImGui::TextUnformatted(kPausedNoticeKeys.data(), kPausedNoticeKeys.data() + kPausedNoticeKeys.size());
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
