@@ -196,6 +196,32 @@ TEST(FullScreen, ANewScreenSizeStaysInFullScreenAndLeavingGivesItsWindow) {
   EXPECT_EQ(height, bar + 380);
 }
 
+// A window that grows near the display's edge moves back onto its usable area, no further than
+// it must; one that shrinks stays where the player put it.
+TEST(WindowSize, AWindowGrowingNearTheDisplaysEdgeStaysOnIt) {
+  SdlGame game;
+  SDL_Window* window = game.platform->Window();
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable), 0) << SDL_GetError();
+  const SDL_Point corner{usable.x + usable.w - 250, usable.y + usable.h - 250};
+  SDL_SetWindowPosition(window, corner.x, corner.y);
+  game.form->Menu_Click(MenuItem::mnuThreeTimesOne);
+  game.Frame();
+  SDL_Rect grown{};
+  SDL_GetWindowPosition(window, &grown.x, &grown.y);
+  SDL_GetWindowSize(window, &grown.w, &grown.h);
+  ASSERT_EQ(grown.h, game.platform->MenuBarHeight() + 570);
+  EXPECT_EQ(grown.x + grown.w, usable.x + usable.w) << "right edge";
+  EXPECT_EQ(grown.y + grown.h, usable.y + usable.h) << "bottom edge";
+
+  game.form->Menu_Click(MenuItem::mnuTimesOne);
+  game.Frame();
+  SDL_Point shrunk{};
+  SDL_GetWindowPosition(window, &shrunk.x, &shrunk.y);
+  EXPECT_EQ(shrunk.x, grown.x);
+  EXPECT_EQ(shrunk.y, grown.y);
+}
+
 TEST(GamePad, SteersAsTheArrowKeysDoAndStartActsAsEnter) {
   struct Case {
     const char* name;

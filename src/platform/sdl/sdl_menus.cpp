@@ -92,6 +92,7 @@ void SdlPlatform::RunUiFrame() {
   DrawPauseNotice();
   DrawMessageBox();
   ImGui::Render();
+  FitClient();  // around the bar as this frame drew it
 }
 
 void SdlPlatform::ShowStatus(const GameStatus& status) {

@@ -145,7 +145,11 @@ class SdlPlatform : public Platform {
   bool PictureChanged();
   EntryRect ItemRect() const;
   bool MenuOpen() const;
-  void ResizeClient(int width, int height);
+  // Sizes the window's client around the menu bar and the room the game asked for under it
+  // (in full screen, only once it leaves), keeping a window that grows on its display.
+  void FitClient();
+  // Moves the window back onto the display's usable area, as far as it must.
+  void KeepOnDisplay(int display);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -179,7 +183,9 @@ class SdlPlatform : public Platform {
   std::uint64_t presents_ = 0;
 
   bool fullScreen_ = false;
-  int clientWidth_ = 0;   // the window's client as the game sized it; kept in full screen
+  int roomWidth_ = 0;  // the room under the menu bar the game sized its window for, in pixels
+  int roomHeight_ = 0;
+  int clientWidth_ = 0;  // the window's client around it, as last set; kept in full screen
   int clientHeight_ = 0;
   int menuBarHeight_ = 0;
   int menuBarWidth_ = 0;
