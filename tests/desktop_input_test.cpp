@@ -2,6 +2,7 @@
 // its input is pushed as SDL events and served by the game's own frames. A game controller
 // steers as the arrow keys do, and looking away pauses a game in play.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 #include <sys/resource.h>
 
 #include <array>
@@ -64,6 +65,18 @@ std::vector<SDL_Event> Click(int x, int y) {
   return {motion, press, release};
 }
 
+SDL_Event KeyRelease(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+  SDL_Event event = KeyPress(key, modifiers);
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  return event;
+}
+
+// Alt held while the key is pressed and released.
+std::vector<SDL_Event> AltAnd(SDL_Keycode key) {
+  return {KeyPress(SDLK_LALT, KMOD_LALT), KeyPress(key, KMOD_LALT), KeyRelease(key, KMOD_LALT), KeyRelease(SDLK_LALT)};
+}
+
 SDL_Event WindowEvent(Uint8 what) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
@@ -93,7 +106,8 @@ struct SdlGame {
   void Push(const std::vector<SDL_Event>& events) {
     for (SDL_Event event : events) {
       if (event.type == SDL_WINDOWEVENT) event.window.windowID = SDL_GetWindowID(platform->Window());
-      if (event.type == SDL_KEYDOWN) event.key.windowID = SDL_GetWindowID(platform->Window());
+      if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+        event.key.windowID = SDL_GetWindowID(platform->Window());
       if (event.type == SDL_MOUSEMOTION) event.motion.windowID = SDL_GetWindowID(platform->Window());
       if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
         event.button.windowID = SDL_GetWindowID(platform->Window());
@@ -514,6 +528,125 @@ TEST(Pause, PTogglesFilePauseAndTheWindowSaysSoOverTheGameAreaNeverInIt) {
   const std::vector<std::string> resumed = Walk(game, 2);
   EXPECT_NE(resumed[0], resumed[1]) << "the hero moves on";
   EXPECT_TRUE(ShowsTheGameAreaAsDrawn(game)) << "the notice stayed";
+}
+
+// The entries of the menus that show, by name ("File Settings ScreenSz SNDs" with Settings open),
+// once the window has taken what was pushed and painted it.
+std::string ShownEntries(SdlGame& game) {
+  for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
+  std::string shown;
+  for (const MenuEntry& entry : kMenuBar)
+    if (!entry.name.empty() && game.platform->MenuEntryRect(entry.name))
+      shown += (shown.empty() ? "" : " ") + std::string(entry.name);
+  return shown;
+}
+
+TEST(KeyboardMenus, F10OrAltReachTheBarTheArrowsMoveAndEscapeClosesALevelAtATime) {
+  constexpr const char* kBar = "File Settings";
+  constexpr const char* kFile = "File mnuNew mnuPause mnuQuit Settings";
+  constexpr const char* kSettings = "File Settings ScreenSz SNDs";
+  constexpr const char* kScreenSize =
+      "File Settings ScreenSz mnuTimesHalf mnuTimesOne mnuTimesTwo mnuThreeTimesOne SNDs";
+  struct Step {
+    const char* what;
+    std::vector<SDL_Event> keys;
+    const char* shown;  // the entries shown afterwards
+    bool held;          // the menus have the keys, and the game waits
+  };
+  const Step steps[] = {
+      {"F10 reaches the bar", {KeyPress(SDLK_F10), KeyRelease(SDLK_F10)}, kBar, true},
+      {"Down opens File", {KeyPress(SDLK_DOWN)}, kFile, true},
+      {"Escape closes File, the bar keeps the keys", {KeyPress(SDLK_ESCAPE)}, kBar, true},
+      {"Escape again gives them back", {KeyPress(SDLK_ESCAPE)}, kBar, false},
+      {"Alt alone reaches the bar", {KeyPress(SDLK_LALT, KMOD_LALT), KeyRelease(SDLK_LALT)}, kBar, true},
+      {"Right marks Settings, Enter opens it", {KeyPress(SDLK_RIGHT), KeyPress(SDLK_RETURN)}, kSettings, true},
+      {"Escape, then Alt alone leaves the bar",
+       {KeyPress(SDLK_ESCAPE), KeyPress(SDLK_RALT, KMOD_RALT), KeyRelease(SDLK_RALT)},
+       kBar,
+       false},
+      {"Alt with another key is no Alt alone",
+       {KeyPress(SDLK_LALT, KMOD_LALT), KeyPress(SDLK_x, KMOD_LALT), KeyRelease(SDLK_x, KMOD_LALT),
+        KeyRelease(SDLK_LALT)},
+       kBar,
+       false},
+      {"Alt+S opens Settings", AltAnd(SDLK_s), kSettings, true},
+      {"Right opens Screen Size", {KeyPress(SDLK_RIGHT)}, kScreenSize, true},
+      {"Left closes it", {KeyPress(SDLK_LEFT)}, kSettings, true},
+      {"Left again opens File beside", {KeyPress(SDLK_LEFT)}, kFile, true},
+      {"Right on an item opens Settings beside", {KeyPress(SDLK_DOWN), KeyPress(SDLK_RIGHT)}, kSettings, true},
+      {"Alt+F opens File from Settings", AltAnd(SDLK_f), kFile, true},
+      {"F10 leaves the menus", {KeyPress(SDLK_F10)}, kBar, false},
+  };
+  SdlGame game;
+  game.StartPlaying();
+  game.form->bPaused = True;  // the hero stays put: its heading shows what reached the game
+  const Integer heading = game.Heading();
+  for (const Step& step : steps) {
+    game.Push(step.keys);
+    EXPECT_EQ(ShownEntries(game), step.shown) << step.what;
+    EXPECT_EQ(game.platform->MenuHolds(), step.held) << step.what;
+  }
+  game.Frame();  // would wait for ever while the menus hold the game
+  EXPECT_EQ(game.Heading(), heading) << "an arrow for the menus reached the game";
+  game.Push({KeyPress(heading == 0 ? SDLK_RIGHT : SDLK_LEFT)});
+  game.Frame();
+  EXPECT_NE(game.Heading(), heading) << "the game did not get its arrows back";
+}
+
+TEST(KeyboardMenus, EnterOrSpaceChooseAnItemAndTheMenusGiveTheKeysBack) {
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> keys;
+  };
+  std::vector<SDL_Event> pause = AltAnd(SDLK_f);
+  for (const SDL_Keycode key : {SDLK_DOWN, SDLK_RETURN}) pause.push_back(KeyPress(key));
+  std::vector<SDL_Event> twoToOne = AltAnd(SDLK_s);
+  for (const SDL_Keycode key : {SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_SPACE}) twoToOne.push_back(KeyPress(key));
+
+  SdlGame game;
+  game.StartPlaying();
+  game.Push(pause);
+  game.Frame();
+  EXPECT_EQ(game.form->bPaused, True) << "File > Pause from the keyboard";
+  EXPECT_FALSE(game.platform->MenuHolds());
+  game.Push(twoToOne);
+  game.Frame();
+  EXPECT_EQ(game.platform->GameAreaWidth(), 420) << "Settings > Screen Size > 2:1 from the keyboard";
+  EXPECT_FALSE(game.platform->MenuHolds());
+  EXPECT_EQ(ShownEntries(game), "File Settings");
+}
+
+// Paints as the SDL window does; while the menus hold the game, after some paints, presses the
+// keys given.
+class KeysWhileHeldPlatform : public ProgramFolderPlatform {
+ public:
+  void Paint() override {
+    SdlPlatform::Paint();
+    if (!MenuHolds() || ++heldPaints != 5) return;
+    for (SDL_Event event : keys) {
+      event.key.windowID = SDL_GetWindowID(Window());
+      SDL_PushEvent(&event);
+    }
+  }
+  std::vector<SDL_Event> keys;
+  int heldPaints = 0;
+};
+
+TEST(KeyboardMenus, AMenuOpenedFromTheKeyboardHoldsTheGameUntilItCloses) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  KeysWhileHeldPlatform platform;
+  frmGobbler form(platform);
+  form.Start_Up();
+  form.Game_Frame();
+  platform.keys = {KeyPress(SDLK_RIGHT), KeyPress(SDLK_RETURN)};  // New Game > Easy
+  for (SDL_Event event : AltAnd(SDLK_f)) {
+    event.key.windowID = SDL_GetWindowID(platform.Window());
+    SDL_PushEvent(&event);
+  }
+  form.Game_Frame();
+  EXPECT_GE(platform.heldPaints, 5) << "the frame went on under the open menu";
+  EXPECT_EQ(form.bInPlay, True) << "File > New Game > Easy, chosen while the game was held";
 }
 
 TEST(Pause, EscapeClosesAnOpenMenuAndTheGameGoesOn) {

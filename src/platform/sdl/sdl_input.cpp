@@ -182,7 +182,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
                            WhatIsOpen()));
       break;
     case SDL_KEYUP:
-      input_.KeyUp(WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod));
+      Carry(input_.KeyUp(WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod), WhatIsOpen()));
       break;
     case SDL_CONTROLLERBUTTONDOWN:
       HandlePadButton(event.cbutton);
@@ -207,10 +207,8 @@ void SdlPlatform::Carry(const InputOutcome& outcome) {
     box_.closeRequested = true;
     framesWanted_ = std::max(framesWanted_, 2);
   }
-  if (outcome.closeMenus) {
-    closeMenusAsked_ = true;
-    framesWanted_ = std::max(framesWanted_, 2);
-  }
+  if (outcome.closeMenus) MenuBack();
+  if (outcome.menuKey != MenuKey::None) CarryMenuKey(outcome.menuKey, outcome.menu);
   if (outcome.toggleFullScreen) ToggleFullScreen();
 }
 
@@ -250,5 +248,5 @@ void SdlPlatform::ClosePad(SDL_JoystickID id) {
 }
 
 bool SdlPlatform::MenuOpen() const {
-  return imguiReady_ && !box_.open && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  return imguiReady_ && !box_.open && (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || BarHasKeys());
 }

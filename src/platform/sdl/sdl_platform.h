@@ -72,6 +72,8 @@ class SdlPlatform : public Platform {
   int MenuBarHeight() const { return menuBarHeight_; }
   int MenuBarWidth() const { return menuBarWidth_; }
   SDL_Window* Window() const { return window_; }
+  // A menu of the bar is open, or the bar has the keys: the game's message step waits.
+  bool MenuHolds() const { return MenuOpen(); }
 
  private:
   // Longest sleep while a menu is open or ImGui still wants frames (about 60 pictures a second).
@@ -144,7 +146,20 @@ class SdlPlatform : public Platform {
   // area, the menus and box, the window's size), and remembers it as shown.
   bool PictureChanged();
   EntryRect ItemRect() const;
+  // A menu of the bar is open, or the bar has the keys: the game is held, the menus take keys.
   bool MenuOpen() const;
+  // The bar's titles have the keys, one of them marked, no menu open.
+  bool BarHasKeys() const;
+  // The menus' keys, carried out through ImGui's keyboard navigation.
+  void CarryMenuKey(MenuKey key, int menu);
+  // Presses and releases the key for ImGui alone, one UI frame each.
+  void PressUiKey(ImGuiKey key);
+  // The bar takes the keys, the title of its menu `menu` (from 0) marked.
+  void ReachMenuBar(int menu);
+  // Every menu closes, and the bar gives the keys back to the game.
+  void LeaveMenuBar();
+  // Escape: the innermost menu closes.
+  void MenuBack();
   // Sizes the window's client around the menu bar and the room the game asked for under it
   // (in full screen, only once it leaves), keeping a window that grows on its display.
   void FitClient();
@@ -166,7 +181,7 @@ class SdlPlatform : public Platform {
   int framesWanted_ = 0;  // ImGui frames still to run before the picture settles
   MouseState mouse_;
   bool mouseFramePending_ = false;  // a button change that ImGui has not seen yet
-  bool closeMenusAsked_ = false;    // Escape: the next UI frame closes the open menus
+  int openMenu_ = -1;               // the bar's menu the latest UI frame drew open, counted from 0
   MessageBoxState box_;
   std::map<SDL_JoystickID, Pad> pads_;  // by instance id
 

@@ -232,7 +232,7 @@ bool WebPlatform::KeyDown(const KeyPress& key) {
   return outcome.taken;
 }
 
-void WebPlatform::KeyUp(int keyCode) { input_.KeyUp(keyCode); }
+void WebPlatform::KeyUp(int keyCode) { Carry(input_.KeyUp(keyCode, WhatIsOpen())); }
 
 void WebPlatform::PadButtonDown(int button) {
   for (const PadButtonIndex& mapping : kStandardPadButtons)
