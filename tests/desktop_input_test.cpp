@@ -649,6 +649,55 @@ TEST(KeyboardMenus, AMenuOpenedFromTheKeyboardHoldsTheGameUntilItCloses) {
   EXPECT_EQ(form.bInPlay, True) << "File > New Game > Easy, chosen while the game was held";
 }
 
+// A submenu opens beside its entry where the window has room, else below it (above, at the
+// window's foot): never over the entry, whose caption stays readable, and inside the window.
+TEST(KeyboardMenus, ASubmenuOpensBesideOrBelowItsEntryNeverOverIt) {
+  struct Submenu {
+    SDL_Keycode menu;               // Alt and this letter open its menu
+    std::vector<SDL_Keycode> keys;  // then these open the submenu
+    const char* entry;              // its entry in the menu
+    std::vector<const char*> rows;  // and its rows
+  };
+  const Submenu submenus[] = {
+      {SDLK_f, {SDLK_RIGHT}, "mnuNew", {"mnuEasy", "mnuNormal", "mnuHard"}},
+      {SDLK_s, {SDLK_RIGHT}, "ScreenSz", {"mnuTimesHalf", "mnuTimesOne", "mnuTimesTwo", "mnuThreeTimesOne"}},
+      {SDLK_s, {SDLK_DOWN, SDLK_RIGHT}, "SNDs", {"mnuSoundOn", "mnuSoundOff"}},
+  };
+  for (const MenuItem size :
+       {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne}) {
+    SdlGame game;
+    game.form->Menu_Click(size);
+    game.Frame();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(game.platform->Window(), &width, &height);
+    for (const Submenu& submenu : submenus) {
+      SCOPED_TRACE(std::string(MenuItemCaption(size)) + ", " + submenu.entry);
+      game.Push(AltAnd(submenu.menu));
+      ShownEntries(game);  // the menu settles where it shows
+      std::vector<SDL_Event> keys;
+      for (const SDL_Keycode key : submenu.keys) keys.push_back(KeyPress(key));
+      game.Push(keys);
+      ShownEntries(game);
+      const std::optional<SDL_Rect> entry = game.platform->MenuEntryRect(submenu.entry);
+      ASSERT_TRUE(entry.has_value());
+      for (const char* name : submenu.rows) {
+        const std::optional<SDL_Rect> row = game.platform->MenuEntryRect(name);
+        ASSERT_TRUE(row.has_value()) << name << " is not shown";
+        EXPECT_FALSE(SDL_HasIntersection(&*row, &*entry)) << name << " lies over its entry";
+        EXPECT_GE(row->x, 0) << name;
+        EXPECT_LE(row->x + row->w, width) << name;
+        EXPECT_LE(row->y + row->h, height) << name;
+        if (size == MenuItem::mnuTimesTwo || size == MenuItem::mnuThreeTimesOne) {
+          EXPECT_GE(row->x, entry->x + entry->w) << name << ": a wide window has room beside";
+        }
+      }
+      game.Push({KeyPress(SDLK_F10)});
+      ASSERT_EQ(ShownEntries(game), "File Settings");
+    }
+  }
+}
+
 TEST(Pause, EscapeClosesAnOpenMenuAndTheGameGoesOn) {
   SdlGame game;
   game.StartPlaying();

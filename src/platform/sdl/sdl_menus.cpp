@@ -150,7 +150,8 @@ void SdlPlatform::DrawMenuBar() {
       case MenuEntry::Kind::Submenu:
         if (closedDepth > 0) {
           ++closedDepth;
-        } else if (ImGui::BeginMenu(caption)) {
+        } else if (entry.kind == MenuEntry::Kind::Submenu && !SubmenuFitsBeside(i) ? BeginMenuBelow(caption)
+                                                                                   : ImGui::BeginMenu(caption)) {
           // An open menu's header is not the last item any more; it has not moved either.
           entryRects_[i].frame = uiFrame_;
           if (entry.kind == MenuEntry::Kind::Menu) openMenu_ = menu;
@@ -273,6 +274,50 @@ void SdlPlatform::MenuBack() {
   const bool fromKeyboard = !ImGui::GetCurrentContext()->NavDisableHighlight;
   PressUiKey(ImGuiKey_Escape);
   if (fromKeyboard && closing >= 0 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) ReachMenuBar(closing);
+}
+
+float SdlPlatform::SubmenuWidth(std::size_t submenu) const {
+  int widest = 0;
+  int depth = 0;
+  for (std::size_t i = submenu + 1; i < kMenuBar.size() && depth >= 0; ++i) {
+    const MenuEntry::Kind kind = kMenuBar[i].kind;
+    if (kind == MenuEntry::Kind::End) {
+      --depth;
+    } else {
+      if (depth == 0 && entryRects_[i].frame != 0) widest = std::max(widest, entryRects_[i].rect.w);
+      if (kind == MenuEntry::Kind::Submenu) ++depth;
+    }
+  }
+  return widest > 0 ? static_cast<float>(widest) + 2.0f * ImGui::GetStyle().WindowPadding.x : 0.0f;
+}
+
+bool SdlPlatform::SubmenuFitsBeside(std::size_t submenu) const {
+  const float width = SubmenuWidth(submenu);
+  const float left = ImGui::GetWindowPos().x;
+  const float right = left + ImGui::GetWindowWidth();
+  return right + width <= ImGui::GetIO().DisplaySize.x || left - width >= 0.0f;
+}
+
+bool SdlPlatform::BeginMenuBelow(const char* caption) {
+  // ImGui sets a submenu beside its menu, over it where neither side has room, and only what a
+  // menu bar opens below it: for the length of the call the entry's row stands as a menu bar.
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float top = at.y - std::floor(style.ItemSpacing.y * 0.5f);
+  const float bottom = at.y + ImGui::GetTextLineHeight() + std::ceil(style.ItemSpacing.y * 0.5f);
+  ImGui::PushClipRect(ImVec2(menu->Pos.x, top), ImVec2(menu->Pos.x + menu->Size.x, bottom), true);
+  menu->DC.MenuBarAppending = true;
+  // Half the padding above and below its entries: the whole window may be only 114 pixels high.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
+                      ImVec2(style.WindowPadding.x, std::floor(style.WindowPadding.y * 0.5f)));
+  const bool open = ImGui::BeginMenu(caption);
+  ImGui::PopStyleVar();
+  menu->DC.MenuBarAppending = false;
+  // ImGui::PopClipRect, for the menu, which an open submenu no longer is the current window of.
+  menu->DrawList->PopClipRect();
+  menu->ClipRect = menu->DrawList->_ClipRectStack.back();
+  return open;
 }
 
 std::optional<SDL_Rect> SdlPlatform::MenuEntryRect(std::string_view name) const {

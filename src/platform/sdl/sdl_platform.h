@@ -160,6 +160,13 @@ class SdlPlatform : public Platform {
   void LeaveMenuBar();
   // Escape: the innermost menu closes.
   void MenuBack();
+  // The submenu of that entry of kMenuBar as last drawn: its width, 0 before it ever was; whether
+  // it has room beside the menu being drawn, its parent.
+  float SubmenuWidth(std::size_t submenu) const;
+  bool SubmenuFitsBeside(std::size_t submenu) const;
+  // ImGui::BeginMenu for a submenu that opens below its entry (above, where there is no room
+  // below), its entry left to read.
+  bool BeginMenuBelow(const char* caption);
   // Sizes the window's client around the menu bar and the room the game asked for under it
   // (in full screen, only once it leaves), keeping a window that grows on its display.
   void FitClient();
