@@ -616,6 +616,19 @@ TEST(KeyboardMenus, EnterOrSpaceChooseAnItemAndTheMenusGiveTheKeysBack) {
   EXPECT_EQ(ShownEntries(game), "File Settings");
 }
 
+TEST(KeyboardMenus, LookingAwayClosesThemAndAltTabIsNoWayToTheBar) {
+  SdlGame game;
+  game.Push(AltAnd(SDLK_s));
+  ASSERT_EQ(ShownEntries(game), "File Settings ScreenSz SNDs");
+  game.Push({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+  EXPECT_EQ(ShownEntries(game), "File Settings");
+  EXPECT_FALSE(game.platform->MenuHolds());
+  // Alt+Tab: the window sees Alt go down, and up as the keyboard leaves it.
+  game.Push({KeyPress(SDLK_LALT, KMOD_LALT), KeyRelease(SDLK_LALT), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+  ShownEntries(game);
+  EXPECT_FALSE(game.platform->MenuHolds());
+}
+
 // Paints as the SDL window does; while the menus hold the game, after some paints, presses the
 // keys given.
 class KeysWhileHeldPlatform : public ProgramFolderPlatform {

@@ -163,8 +163,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) Queue(InputPolicy::CloseRequested());
       // The player looked away: a notification took the keyboard, or the window went down.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+      // Its menus close, as a window's do: and Alt released as the keyboard left (Alt+Tab) reached
+      // the bar just before this came.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         Queue(InputPolicy::LookedAway());
+        LeaveMenuBar();
+      }
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.x = mouse_.y = -1.0f;
       framesWanted_ = std::max(framesWanted_, 1);
       shown_.stale = true;  // exposed, resized, moved: the window may have lost its pixels

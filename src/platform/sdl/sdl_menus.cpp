@@ -263,6 +263,7 @@ void SdlPlatform::ReachMenuBar(int menu) {
 }
 
 void SdlPlatform::LeaveMenuBar() {
+  if (!imguiReady_) return;
   for (int level = 0; level < kMenuDepth && MenuOpen(); ++level) PressUiKey(ImGuiKey_Escape);
 }
 
