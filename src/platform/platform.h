@@ -37,8 +37,10 @@ struct GameStatus {
   bool operator==(const GameStatus&) const = default;
 };
 
-// What the window says over a paused game.
-inline constexpr std::string_view kPausedNotice = "Paused: press P or tap to resume";
+// What the window says over a paused game, in the words of what the player holds: a keyboard
+// and a mouse, or a touch screen.
+inline constexpr std::string_view kPausedNoticeKeys = "Paused: press P or click to resume";
+inline constexpr std::string_view kPausedNoticeTouch = "Paused: tap to resume";
 
 // A window's frame, caption and menu bar as the game allows for them, in pixels: the game sizes
 // its window this much larger than its game area, and a platform takes it off again.

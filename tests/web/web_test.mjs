@@ -720,7 +720,7 @@ describe('screens', () => {
     await swipe(page, 0, -60);
     await tapPad(page, 'Pause');
     await page.waitForSelector('#paused:not([hidden])', WAIT);
-    assert.equal(await page.textContent('#paused'), 'Paused: press P or tap to resume');
+    assert.equal(await page.textContent('#paused'), 'Paused: tap to resume');
     assert.equal(await checked(page, 'mnuPause'), true, 'the pad pauses through File > Pause');
     await page.screenshot({ path: path.join(shots, 'phone-paused.png') });
     await tapGame(page);

@@ -232,7 +232,7 @@ bool WebPlatform::KeyDown(const KeyPress& key) {
   return outcome.taken;
 }
 
-void WebPlatform::KeyUp(int keyCode) { input_.KeyUp(keyCode); }
+void WebPlatform::KeyUp(int keyCode) { Carry(input_.KeyUp(keyCode, WhatIsOpen())); }
 
 void WebPlatform::PadButtonDown(int button) {
   for (const PadButtonIndex& mapping : kStandardPadButtons)
@@ -289,7 +289,7 @@ std::optional<Message> WebPlatform::NextMessage() {
 }
 
 void WebPlatform::ShowStatus(const GameStatus& status) {
-  if (status.paused != ShowsPaused()) page_show_paused(status.paused ? std::string(kPausedNotice).c_str() : nullptr);
+  if (status.paused != ShowsPaused()) page_show_paused(status.paused ? std::string(kPausedNoticeTouch).c_str() : nullptr);
   // The score line for a screen reader, only when it says something new.
   const GameStatus& shown = Status();
   if (status.inPlay && (!shown.inPlay || status.level != shown.level || status.score != shown.score ||
