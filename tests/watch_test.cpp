@@ -49,7 +49,7 @@ TEST(Watching, FrameByFrameThePlayerIsTheReplayCoresGame) {
   int pauses = 0;
   for (int frame = 0; !player.Ended(); ++frame) {
     ASSERT_EQ(player.Next(), frame);
-    player.Step([&](std::uint32_t milliseconds, const Surface& picture) {
+    player.Step([&](std::uint32_t milliseconds, const Surface& picture, std::string_view) {
       ++pauses;
       EXPECT_GT(milliseconds, 0u);
       EXPECT_EQ(&picture, &player.Form().picGame) << "the picture the game shows while it pauses";
@@ -92,6 +92,62 @@ TEST(Watching, AGameThatEndsItselfEndsTheReplay) {
   EXPECT_TRUE(player.Ended());
   EXPECT_EQ(player.Next(), 7);
   EXPECT_EQ(player.ExitCode(), 0);
+}
+
+TEST(Watching, TheControlsPlayPauseStepSpeedUpAndStartAgain) {
+  replay::Player player(Parse(SessionReplay()), kProgramFolder);
+  replay::Watch watch(player);
+  double now = 0;
+  std::vector<std::uint32_t> pauses;  // real milliseconds shown
+  const auto tick = [&] {
+    return watch.Tick(
+        now, [&](std::uint32_t milliseconds, const Surface&, std::string_view) { pauses.push_back(milliseconds); });
+  };
+  // 1x: a frame every 200 ms.
+  EXPECT_TRUE(tick());
+  EXPECT_EQ(watch.MsUntilDue(now), 200.0);
+  now = 199;
+  EXPECT_FALSE(tick());
+  now = 200;
+  EXPECT_TRUE(tick());
+  EXPECT_EQ(player.Next(), 2);
+  // Paused: nothing is due; Right plays one frame, then none again.
+  watch.Command(WatchCommand::PlayOrPause, now);
+  now = 5000;
+  EXPECT_FALSE(watch.MsUntilDue(now).has_value());
+  EXPECT_FALSE(tick());
+  watch.Command(WatchCommand::StepFrame, now);
+  EXPECT_TRUE(tick());
+  EXPECT_FALSE(tick());
+  EXPECT_EQ(player.Next(), 3);
+  // Four times faster, at most 8x; slower, at least 1/2.
+  for (int i = 0; i < 4; ++i) watch.Command(WatchCommand::Faster, now);
+  EXPECT_EQ(watch.Speed(), 8.0);
+  watch.Command(WatchCommand::PlayOrPause, now);
+  EXPECT_TRUE(tick());
+  EXPECT_EQ(watch.MsUntilDue(now), 25.0);
+  for (int i = 0; i < 6; ++i) watch.Command(WatchCommand::Slower, now);
+  EXPECT_EQ(watch.Speed(), 0.5);
+  // To the end at 8x: the death's pauses are shown an eighth as long; the end pauses.
+  for (int i = 0; i < 4; ++i) watch.Command(WatchCommand::Faster, now);
+  while (!player.Ended()) {
+    now += 25;
+    tick();
+  }
+  ASSERT_FALSE(pauses.empty());
+  for (const std::uint32_t milliseconds : pauses) EXPECT_LE(milliseconds, 2600u / 8) << "a pause at 8x";
+  EXPECT_TRUE(watch.Paused());
+  EXPECT_FALSE(watch.MsUntilDue(now).has_value());
+  // Home: the start again; Space at the end plays from the start too; Escape ends the watching.
+  watch.Command(WatchCommand::Restart, now);
+  EXPECT_EQ(player.Next(), 0);
+  watch.JumpTo(200, now);
+  watch.Command(WatchCommand::PlayOrPause, now);
+  EXPECT_EQ(player.Next(), 0);
+  EXPECT_FALSE(watch.Paused());
+  watch.Command(WatchCommand::End, now);
+  EXPECT_TRUE(watch.Over());
+  EXPECT_FALSE(tick());
 }
 
 TEST(Links, AReplayAndAMazeTravelWholeInALinkOfTheSite) {

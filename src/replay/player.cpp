@@ -34,7 +34,10 @@ void Player::Restart() {
   options.timesOfDay = ReplayRun(replay_, programFolder_).timesOfDay;
   platform_ = std::make_unique<HeadlessPlatform>(options);
   platform_->duringSleep = [this](std::uint32_t milliseconds) {
-    if (pauses_) pauses_(milliseconds, form_->picGame);
+    if (pauses_) pauses_(milliseconds, form_->picGame, {});
+  };
+  platform_->duringBox = [this](const std::string& text, const std::string&) {
+    if (pauses_) pauses_(kBoxShownMs, form_->picGame, text);
   };
   form_ = std::make_unique<frmGobbler>(*platform_);
   nextEvent_ = 0;
@@ -85,6 +88,63 @@ std::vector<int> Player::GameStarts() const {
     if (commanded || (!wasInPlay && probe.Form().bInPlay == True)) starts.push_back(frame);
   }
   return starts;
+}
+
+// --- Watch ---
+
+void Watch::Command(WatchCommand command, double nowMs) {
+  switch (command) {
+    case WatchCommand::PlayOrPause:
+      if (player_.Ended()) {
+        player_.Seek(0);  // play again from the start
+        paused_ = false;
+      } else {
+        paused_ = !paused_;
+      }
+      dueMs_ = nowMs;
+      break;
+    case WatchCommand::StepFrame:
+      if (Paused() && !player_.Ended()) ++stepsAsked_;
+      break;
+    case WatchCommand::Faster:
+    case WatchCommand::Slower:
+      speed_ = command == WatchCommand::Faster ? std::min(speed_ + 1, kSpeeds.size() - 1)
+                                               : std::max<std::size_t>(speed_, 1) - 1;
+      dueMs_ = std::min(dueMs_, nowMs + PeriodMs());
+      break;
+    case WatchCommand::Restart:
+      JumpTo(0, nowMs);
+      break;
+    case WatchCommand::End:
+      over_ = true;
+      break;
+  }
+}
+
+void Watch::JumpTo(int frame, double nowMs) {
+  player_.Seek(frame);
+  stepsAsked_ = 0;
+  dueMs_ = nowMs + PeriodMs();
+}
+
+std::optional<double> Watch::MsUntilDue(double nowMs) const {
+  if (over_) return std::nullopt;
+  if (stepsAsked_ > 0) return 0.0;
+  if (Paused()) return std::nullopt;
+  return std::max(0.0, dueMs_ - nowMs);
+}
+
+bool Watch::Tick(double nowMs, const Player::PauseShower& shower) {
+  const std::optional<double> wait = MsUntilDue(nowMs);
+  if (!wait || *wait > 0) return false;
+  if (stepsAsked_ > 0) --stepsAsked_;
+  // As the game times its frames: the next one is due a period after this one began.
+  dueMs_ = nowMs + PeriodMs();
+  const double speed = Speed();
+  player_.Step([&](std::uint32_t milliseconds, const Surface& picture, std::string_view words) {
+    if (shower) shower(static_cast<std::uint32_t>(milliseconds / speed), picture, words);
+  });
+  return true;
 }
 
 }  // namespace replay

@@ -3,6 +3,7 @@
 // the benchmarks all run games through here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -191,9 +192,11 @@ int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script,
 // no pause kept (tens of thousands of frames a second).
 class Player {
  public:
-  // Called during each pause of a frame (the death scene, a level's end) with the picture so far:
-  // a window shows it for that long.
-  using PauseShower = std::function<void(std::uint32_t milliseconds, const Surface& picture)>;
+  // Called during each pause of a frame (the death scene, a level's end) with the picture so far,
+  // and for each message box with its words: a window shows it for that long.
+  using PauseShower = std::function<void(std::uint32_t milliseconds, const Surface& picture, std::string_view words)>;
+  // How long a replay shows a message box that its player closed.
+  static constexpr std::uint32_t kBoxShownMs = 1500;
 
   // The replay must have been checked against the program folder (CheckPlayedOn).
   Player(Script script, std::string programFolder);
@@ -233,6 +236,41 @@ class Player {
   int next_ = 0;
   std::optional<int> exitCode_;
   PauseShower pauses_;  // for the frame being played
+};
+
+// Watching a replay with a window's controls, the same on every platform: a frame every 200 ms at
+// 1x, from 1/2 to 8 times as fast, paused and played, a frame at a time while paused, from the
+// start again, or straight to any frame. The window says when it is, and shows what comes.
+class Watch {
+ public:
+  static constexpr std::array<double, 5> kSpeeds = {0.5, 1, 2, 4, 8};
+
+  explicit Watch(Player& player) : player_(player) {}
+
+  // A control used at `nowMs` (a clock of real milliseconds).
+  void Command(WatchCommand command, double nowMs);
+  // The bar's jump: `frame` is the next to play.
+  void JumpTo(int frame, double nowMs);
+  // Paused by its control, or at the end of the replay.
+  bool Paused() const { return paused_ || player_.Ended(); }
+  // End was chosen.
+  bool Over() const { return over_; }
+  double Speed() const { return kSpeeds[speed_]; }
+  // Real milliseconds from `nowMs` until a frame is due; nullopt while none will be.
+  std::optional<double> MsUntilDue(double nowMs) const;
+  // Plays the frame due at `nowMs`, if one is, its pauses and boxes shown through `shower` for
+  // their time at this speed: true when it played one.
+  bool Tick(double nowMs, const Player::PauseShower& shower);
+
+ private:
+  double PeriodMs() const { return 1000.0 / static_cast<double>(kFramesPerSecond) / Speed(); }
+
+  Player& player_;
+  std::size_t speed_ = 1;  // of kSpeeds: 1x
+  bool paused_ = false;
+  bool over_ = false;
+  int stepsAsked_ = 0;  // frames to play one by one, while paused
+  double dueMs_ = 0;    // when the next frame is due while playing
 };
 
 }  // namespace replay

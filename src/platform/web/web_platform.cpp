@@ -101,6 +101,8 @@ std::string MenuTableText() {
       case MenuEntry::Kind::Item:
         kind = depth > 1 ? "choice" : "command";
         break;
+      case MenuEntry::Kind::Command:
+        continue;  // the desktop's own: the page keeps nothing, and shares a game by its link
       case MenuEntry::Kind::Separator:
         kind = "separator";
         break;
@@ -258,7 +260,7 @@ void WebPlatform::TouchPadButtonDown(int button) {
 
 void WebPlatform::MenuChosen(MenuItem item) { Carry(InputPolicy::MenuChosen(item, WhatIsOpen())); }
 
-void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway()); }
+void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway(WhatIsOpen())); }
 
 void WebPlatform::Play(const Message& message) {
   switch (message.kind) {
@@ -273,7 +275,7 @@ void WebPlatform::Play(const Message& message) {
       LookedAway();
       break;
     case Message::Kind::Close:
-      Carry(InputPolicy::CloseRequested());
+      Carry(InputPolicy::CloseRequested(WhatIsOpen()));
       break;
   }
 }
