@@ -1164,6 +1164,26 @@ describe('site', () => {
   const worker = () => fs.readFileSync(path.join(siteDir, 'service-worker.js'), 'utf8');
   const workerBuild = () => JSON.parse(worker().match(/^const BUILD = (.*);$/m)?.[1] ?? 'null');
 
+  test("the page's policy: the site's own scripts and styles alone, nothing inline, and the browser holds to it", async () => {
+    const written = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+    assert.equal(written.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/)?.[1],
+      "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; connect-src 'self'; img-src 'self' data:");
+    assert.doesNotMatch(written, /<script(?![^>]*\ssrc=)|<style|\sstyle=|\son[a-z]+=/i, 'inline script or style in index.html');
+    const page = await newPage();
+    await page.goto(`${base}/site/index.html`);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    await page.evaluate(() => {
+      const inline = document.createElement('script');
+      inline.textContent = 'document.title = "inline"';
+      document.body.append(inline);
+    });
+    assert.equal(await page.title(), 'Gobbler');
+    const deadline = Date.now() + WAIT.timeout;  // the policy's report comes as an event
+    while (policyViolations.length === 0 && Date.now() < deadline) await page.waitForTimeout(50);
+    assert.deepEqual(policyViolations.splice(0).map((violation) => violation.split(':')[0]), ['script-src-elem']);
+    await page.close();
+  });
+
   test('the build names the code by its content, lists the whole site for the worker, and compresses the files', () => {
     const page = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
     const named = siteFiles().filter((name) => /\.[0-9a-f]{16}\.\w+$/.test(name));
