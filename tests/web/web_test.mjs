@@ -708,6 +708,24 @@ describe('page', () => {
     await page.close();
   });
 
+  test("the page's own controls keep their colours under a system theme's button colours", async () => {
+    const page = await newPage(phone);
+    await startPlaying(page, 'site');
+    // A theme's buttons, grey on grey, as a browser may take them from the system.
+    await page.evaluate(() => {
+      const theme = new CSSStyleSheet();
+      theme.replaceSync('button { color: rgb(128, 128, 128); background-color: rgb(128, 128, 128); }');
+      document.adoptedStyleSheets = [theme];
+    });
+    const [bar, fullScreen, padButton] = await page.evaluate(() => ['#bar', '#fullscreen', '#pad button'].map((selector) => {
+      const element = document.querySelector(selector);
+      return element ? getComputedStyle(element).color : 'none';
+    }));
+    assert.equal(fullScreen, bar, 'the Full screen button');
+    assert.equal(padButton, 'rgb(238, 238, 238)', 'the touch pad\'s buttons');
+    await page.close();
+  });
+
   test('every sound the game plays is shipped and decodes in the browser', async () => {
     // The game's cues, as src/shell/sound_cues.h names them.
     const cues = fs.readFileSync(path.join(here, '../../src/shell/sound_cues.h'), 'utf8');
