@@ -54,6 +54,8 @@ TEST(LevelCheck, SaysPreciselyWhatIsWrong) {
   shortMap.resize(18);
   shortMap[5] = "1" + std::string(19, '0');
   std::vector<std::string> closedPen = With(MapRows(), 10, 7, '1');
+  std::vector<std::string> wallBetween = MapRows();
+  wallBetween[14] = "111111111111111111101";  // the hero on (10, 15) walks round by (19, 14)
 
   // Row y of the map is on line 17 + y.
   const CheckCase cases[] = {
@@ -102,6 +104,16 @@ TEST(LevelCheck, SaysPreciselyWhatIsWrong) {
        LevelText(With(MapRows(), 5, 1, 'M'), "1", "3"),
        {"warning 18:6 (5, 1): tile 29 at (5, 1) shows a food or actor picture, not a wall",
         "warning 7:1 (10, 5): ghost 0 has colour 3: only 0, 2 and 4 are ghost pictures"}},
+      {"a ghost two steps from the hero",
+       LevelText(MapRows(), "1", "0", "1015", "1013"),
+       {"warning 9:1 (10, 13): ghost 0 starts at (10, 13), 2 steps from the hero's start: it could catch the hero "
+        "before the player can steer"}},
+      {"a ghost five steps from the hero",
+       LevelText(MapRows(), "1", "0", "1015", "1010"),
+       {"warning 9:1 (10, 10): ghost 0 starts at (10, 10), 5 steps from the hero's start: it could catch the hero "
+        "before the player can steer"}},
+      {"a ghost six steps from the hero", LevelText(MapRows(), "1", "0", "1015", "1009"), {}},
+      {"a ghost near only through a wall", LevelText(wallBetween, "1", "0", "1015", "1013"), {}},
       {"a short map",
        LevelText(shortMap),
        {"warning 34:1 (0, 18): the map has 18 rows, not 19: the rows below keep what the previous level left there",

@@ -14,6 +14,10 @@ constexpr CellXY kPenStart = {7, 7};
 constexpr CellXY kPenExit = {13, 7};
 constexpr CellXY kReleaseCell = {13, 5};
 
+// A ghost that starts within this many of the hero's steps could catch the hero in the game's
+// first second, before the player has had a moment to steer.
+constexpr int kGhostNearHeroSteps = 5;
+
 constexpr int kUnreached = -1;
 
 struct Report {
@@ -44,6 +48,7 @@ class LevelChecker {
     CheckTiles();
     CheckStartCells();
     CheckReach();
+    CheckGhostsNearHero();
     CheckPen();
     CheckNextLevel();
   }
@@ -171,11 +176,29 @@ class LevelChecker {
     return steps;
   }
 
+  bool HeroOnPath() const { return OpenToHero(map_[level_.heroCell.cell.X][level_.heroCell.cell.Y]); }
+
   void CheckReach() {
-    if (!OpenToHero(map_[level_.heroCell.cell.X][level_.heroCell.cell.Y])) return;
+    if (!HeroOnPath()) return;
     const MazeGrid<int> steps = Steps(level_.heroCell.cell, OpenToHero);
     ReportCells([&](int x, int y) { return OpenToHero(map_[x][y]) && steps[x][y] == kUnreached; },
                 "the hero cannot reach the dot", "the level could never be completed");
+  }
+
+  // Counted as the hero walks, from its start: a ghost on the gate or behind it is no threat
+  // at once.
+  void CheckGhostsNearHero() {
+    if (!HeroOnPath()) return;
+    const MazeGrid<int> steps = Steps(level_.heroCell.cell, OpenToHero);
+    for (std::size_t i = 0; i < level_.ghostCells.size(); ++i) {
+      const PlacedCell& ghost = level_.ghostCells[i];
+      const int away = steps[ghost.cell.X][ghost.cell.Y];
+      if (away == kUnreached || away > kGhostNearHeroSteps) continue;
+      report_.Warning(ghost.place, ghost.cell,
+                      "ghost " + std::to_string(i) + " starts at " + CellName(ghost.cell) + ", " +
+                          std::to_string(away) + (away == 1 ? " step" : " steps") +
+                          " from the hero's start: it could catch the hero before the player can steer");
+    }
   }
 
   void CheckPen() {

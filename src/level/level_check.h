@@ -25,8 +25,8 @@ using LevelFileExists = std::function<bool(const std::string& fileName)>;
 // Errors: the format, a border open to the actors, start cells on the border or in walls,
 // special foods off the path, dots the hero cannot reach, a pen the ghosts cannot cross, and a
 // [LevelID] whose file levelFileExists does not find. Warnings: tiles that show food or actor
-// pictures, ghost colours without pictures, and a map smaller than the maze. Without levelFileExists the next level is
-// not looked for.
+// pictures, ghost colours without pictures, a ghost that starts near the hero, and a map smaller
+// than the maze. Without levelFileExists the next level is not looked for.
 std::vector<Finding> CheckLevel(const std::string& text, const LevelFileExists& levelFileExists);
 
 // CheckLevel on the file at path, its next level looked for beside it; a file that cannot be
