@@ -64,13 +64,14 @@ start_display() {
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# Starts the game ($1, by default the one in the program folder) and sets window to its X
-# window id.
+# Starts the game ($1, by default the one in the program folder) with the arguments after it
+# and sets window to its X window id.
 start_game() {
   local game=${1:-$program_dir/gobbler}
   [ -x "$game" ] || fail "no game at $game"
   [ $# -gt 0 ] || [ -f "$program_dir/gb.bmp" ] || fail "no sprite sheet at $program_dir/gb.bmp"
-  SDL_AUDIODRIVER=dummy "$game" 2>"$work/game.err" &
+  shift || true
+  SDL_AUDIODRIVER=dummy "$game" "$@" 2>"$work/game.err" &
   game_pid=$!
   window=""
   # Up to 20 s: on a machine busy with other tests a window can take a while.
