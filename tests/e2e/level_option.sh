@@ -40,7 +40,16 @@ printf '0 key Enter\n' >"$work/enter.input"
   fail "gobbler-sim could not draw the maze"
 
 eval "$("$helper_dir/menu_probe" "$work" problem)" || fail "menu_probe failed"
-start_display
+
+# Each game on a display of its own, as a player's first: a server that saw a game go keeps
+# what it left, the keyboard's focus among it.
+new_display() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  start_display
+}
 
 # Whether the game area shows one of gobbler-sim's pictures; $differs says by how much not.
 differs=""
@@ -57,6 +66,7 @@ shows_the_maze() {
   return 1
 }
 
+new_display
 start_game "$program_dir/gobbler" --level "$maze"
 xdotool key --window "$window" Return
 shown=no
@@ -77,10 +87,12 @@ wait_for_exit 5
 sed 's/^\[Map\]/[map]/' "$maze" >"$work/lower-case.gob"
 sed '27s/V/Z/' "$maze" >"$work/bad-tile.gob"
 damaged() {  # FILE REASON
+  new_display
   start_game "$program_dir/gobbler" --level "$1"
   xdotool key --window "$window" Return
   wait_for_words 0 "$((BAR_HEIGHT + 190))" problem
-  xdotool key --window "$window" Return
+  # Enter closes the box and the game ends: the key's release may find the window gone.
+  xdotool key --window "$window" Return 2>/dev/null || true
   wait_for_exit 5
   [ "$exit_code" -eq 1 ] || fail "--level $1 ended with $exit_code, not 1"
   grep -qF "gobbler: $1: $2" "$work/game.err" || fail "--level $1: stderr does not say \"$2\""
