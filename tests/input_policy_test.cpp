@@ -268,6 +268,8 @@ TEST(InputPolicy, AReplayBeingWatchedHearsOnlyItsControls) {
       {{KeyCode::F11}, "full screen, taken"},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(policy.KeyDown(c.key, kWatching)), c.means) << c.key.keyCode;
+  // A box over the replay (one that cannot be shown) takes its closing key as any box does.
+  EXPECT_EQ(Describe(policy.KeyDown({KeyCode::Enter}, {true, false, false, true})), "close box, taken");
   EXPECT_EQ(Describe(policy.KeyUp(KeyCode::Alt, kWatching)), "nothing");
   EXPECT_EQ(Describe(InputPolicy::Tapped(kWatching)), "play or pause, taken");
   EXPECT_EQ(Describe(InputPolicy::Clicked(kWatching)), "play or pause, taken");

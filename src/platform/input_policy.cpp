@@ -130,7 +130,7 @@ InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window
     outcome.taken = true;
     return outcome;
   }
-  if (window.watching) {
+  if (window.watching && !window.boxOpen) {
     const auto found = std::find_if(kWatchKeys.begin(), kWatchKeys.end(),
                                     [&](const WatchKey& watchKey) { return watchKey.keyCode == key.keyCode; });
     // Holding Right steps on; the others act once a press.

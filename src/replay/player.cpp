@@ -33,6 +33,7 @@ void Player::Restart() {
   options.seed = replay_.seed;
   options.timesOfDay = ReplayRun(replay_, programFolder_).timesOfDay;
   platform_ = std::make_unique<HeadlessPlatform>(options);
+  if (replay_.maze) platform_->SetLevelText(kReplayMazeName, *replay_.maze);
   platform_->duringSleep = [this](std::uint32_t milliseconds) {
     if (pauses_) pauses_(milliseconds, form_->picGame, {});
   };

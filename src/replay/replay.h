@@ -35,6 +35,8 @@ struct RunOptions {
   // The time of day of each frame that reads the clock, in order (a recorded game's); the
   // fixed time once they run out.
   std::vector<double> timesOfDay;
+  // The maze every game plays in place of the program's levels (a replay's own), if any.
+  std::optional<std::string> maze;
 };
 
 // The frame of what start-up serves, before the first frame of the main loop.
@@ -59,11 +61,16 @@ std::optional<std::uint64_t> ParseWholeNumber(std::string_view text, std::uint64
 //   replay VERSION     first: the rules it was played under (kReplayVersion)
 //   seed N             the generator's seed
 //   levels DIGEST      the levels it was played on (LevelsDigest), 16 hex digits
+//   maze LINE          a line of the maze it was played on, when that was not the program's
+//                      levels (gobbler --level, a maze drawn in the page); one a line, in order
 //   time T T ...       the time of day of each frame that read the clock, in order, in whole
 //                      1/128 s since midnight; +N and -N are changes from the value before
 //   frames N           how many frames it holds, at most kMaxReplayFrames; last
 // and its events, which must fall within those frames. A replay's last line without its line end
 // was cut short by the program's end and is left out.
+
+// What a replay's maze is called where its file's name would stand.
+inline constexpr const char* kReplayMazeName = "the replay's maze";
 
 // Raised whenever a rule of play changes, so that a replay of other rules is known.
 inline constexpr int kReplayVersion = 1;
@@ -73,6 +80,7 @@ struct ReplayHeader {
   int version = kReplayVersion;
   std::uint64_t seed = 0;
   std::string levelsDigest;
+  std::optional<std::string> maze;      // the level every game played, its lines ending in CR LF
   std::vector<std::int32_t> timeTicks;  // 1/128 s since midnight
   int frames = 0;
 };
@@ -101,9 +109,11 @@ void AppendEvent(std::string& out, int frame, const Message& message);
 std::string FormatEvent(int frame, const Message& message);
 
 // The digest of the levels a game plays on: every levelN.gob of the program folder's leveldata/,
-// by name and content. Empty when the folder holds none.
+// by name and content (empty when the folder holds none); or of the one maze it plays.
 std::string LevelsDigest(const std::string& programFolder);
-// Throws InputError when the replay was played on other levels than the program folder's.
+std::string MazeDigest(const std::string& maze);
+// Throws InputError when the replay was played on other levels than the program folder's, or
+// holds a maze that is not the one it was played on.
 void CheckPlayedOn(const ReplayHeader& replay, const std::string& programFolder, const std::string& source);
 // What RunFrames needs to play the replay on the program folder: its seed, frames and clock.
 RunOptions ReplayRun(const ReplayHeader& replay, const std::string& programFolder);
@@ -114,7 +124,7 @@ RunOptions ReplayRun(const ReplayHeader& replay, const std::string& programFolde
 class Recorder : public SessionWatcher {
  public:
   // Watches `platform` (which must outlive the recording) from now on; its seed and the levels
-  // of its program folder head the replay.
+  // of its program folder (or the maze it plays in their place, whole) head the replay.
   explicit Recorder(Platform& platform);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
