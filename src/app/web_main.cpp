@@ -40,5 +40,5 @@ int main() {
   WebPlatform::BuildWindow();
   ShowTitleBehindGesture();
   page_wait_for_gesture();
-  for (;;) page_wait_for_restart(RunForm<WebPlatform>());
+  for (;;) page_wait_for_restart(RunForm<WebPlatform>({}));
 }

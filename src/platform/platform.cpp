@@ -93,7 +93,12 @@ std::string Platform::NativePath(const std::string& gamePath) {
 
 std::optional<ItemReader> Platform::OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
                                                  std::string& error) const {
-  return ItemReader::Open(NativePath(gamePath), maxBytes, error);
+  return ItemReader::Open(TextFilePath(gamePath), maxBytes, error);
+}
+
+std::string Platform::TextFilePath(const std::string& gamePath) const {
+  if (!levelFile_.empty() && gamePath.starts_with(AppPath() + std::string(kLevelFolder))) return levelFile_;
+  return NativePath(gamePath);
 }
 
 std::uint64_t ConvertTicks(std::uint64_t ticks, std::uint64_t ticksPerSecond, std::uint64_t frequency) {

@@ -27,6 +27,9 @@ class GlyphFont;
 // The application's title: the window's caption, and the title of a message box that names none.
 inline constexpr std::string_view kApplicationTitle = "Gobbler";
 
+// The folder of the program's levels inside the program folder, as the game's literals name it.
+inline constexpr std::string_view kLevelFolder = "\\leveldata\\";
+
 // The game as the window tells of it beside the game area.
 struct GameStatus {
   bool inPlay = false;
@@ -153,10 +156,16 @@ class Platform {
   // watch.
   void Watch(SessionWatcher* watcher) { watcher_ = watcher; }
 
-  // Opens a text file of at most maxBytes for reading by items. The game's literals use
-  // backslashes.
+  // Opens a text file of at most maxBytes for reading by items: the file TextFilePath names.
   std::optional<ItemReader> OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
                                          std::string& error) const;
+  // A level file of this system that every level of the program's level folder stands for:
+  // each new game loads it, whatever level the game asks for (gobbler --level FILE). Empty, the
+  // program's own levels are read.
+  void SetLevelFile(std::string path) { levelFile_ = std::move(path); }
+  // The file of this system that the game's literal (with backslashes) names: the level file in
+  // place of the program's levels when one is set.
+  std::string TextFilePath(const std::string& gamePath) const;
 
   // The game's backslash literal as a path of this system.
   static std::string NativePath(const std::string& gamePath);
@@ -196,6 +205,7 @@ class Platform {
   SessionWatcher* watcher_ = nullptr;
   std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
   const Surface* gameArea_ = nullptr;
+  std::string levelFile_;
   GameStatus status_;
   int gameAreaWidth_ = 210;  // the game area as the window opens, before start-up sizes it
   int gameAreaHeight_ = 190;
