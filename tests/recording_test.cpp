@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,6 +336,26 @@ TEST(Recording, AReplayOfOtherLevelsIsRefusedAndOneOfTheseLevelsIsNot) {
     EXPECT_NE(std::string(error.what()).find("replay: a replay of a game on other levels"), std::string::npos)
         << error.what();
   }
+}
+
+TEST(Recording, EveryLoopIsServedStartUpFirstThenEachFrameInTheScriptsOrder) {
+  // Lines out of frame order, and two in one frame: each frame gets its own in the file's order.
+  const replay::Script script = Parse("3 key Left\nstart key Enter\n1 key Up\n3 key Right\n1 key Down\n", "script");
+  replay::EventFeed feed(script.events);
+  const auto lines = [](std::span<const replay::ScriptEvent> events) {
+    std::vector<int> numbers;
+    for (const replay::ScriptEvent& event : events) numbers.push_back(event.line);
+    return numbers;
+  };
+  EXPECT_EQ(lines(feed.Serve(replay::kStartUpFrame)), (std::vector<int>{2}));
+  EXPECT_EQ(lines(feed.Serve(0)), (std::vector<int>{}));
+  EXPECT_EQ(lines(feed.Pending(1)), (std::vector<int>{3, 5})) << "a look ahead serves nothing";
+  EXPECT_EQ(lines(feed.Serve(1)), (std::vector<int>{3, 5}));
+  EXPECT_EQ(lines(feed.Serve(1)), (std::vector<int>{})) << "served once only";
+  EXPECT_EQ(lines(feed.Serve(3)), (std::vector<int>{1, 4})) << "frame 2 skipped";
+  feed.Rewind();
+  EXPECT_EQ(lines(feed.Serve(replay::kStartUpFrame)), (std::vector<int>{2}));
+  EXPECT_EQ(lines(feed.Serve(3)), (std::vector<int>{1, 4})) << "a frame not asked for is passed over";
 }
 
 }  // namespace

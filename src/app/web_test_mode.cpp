@@ -7,7 +7,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -194,19 +193,17 @@ void RunThroughPage(const TestOptions& options, const std::vector<replay::Script
   platformOptions.timeOfDay = kTestTimeOfDay;
   WebPlatform platform(platformOptions);
   frmGobbler form(platform);
-  std::vector<replay::ScriptEvent> queue = script;
-  std::stable_sort(queue.begin(), queue.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+  replay::EventFeed feed(script);
   std::string trace;
   replay::TraceWriter writer;
   int frame = 0;
   int exitCode = 0;
   try {
-    auto next = queue.begin();
-    for (; next != queue.end() && next->frame == replay::kStartUpFrame; ++next) platform.Play(next->message);
+    for (const replay::ScriptEvent& event : feed.Serve(replay::kStartUpFrame)) platform.Play(event.message);
     form.Start_Up();
     for (; frame < options.frames; ++frame) {
       page_test_before_frame(frame);
-      for (; next != queue.end() && next->frame == frame; ++next) platform.Play(next->message);
+      for (const replay::ScriptEvent& event : feed.Serve(frame)) platform.Play(event.message);
       form.Game_Frame();
       platform.WaitForMessages(0, 1);  // paints, as the wait between frames does
       if (options.trace) {

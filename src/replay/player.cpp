@@ -17,10 +17,8 @@ bool StartsAGame(const Message& message) {
 
 Player::Player(Script script, std::string programFolder)
     : replay_(script.replay.value_or(ReplayHeader{})),
-      events_(std::move(script.events)),
+      feed_(std::move(script.events)),
       programFolder_(std::move(programFolder)) {
-  std::stable_sort(events_.begin(), events_.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
   Restart();
 }
 
@@ -41,11 +39,10 @@ void Player::Restart() {
     if (pauses_) pauses_(kBoxShownMs, form_->picGame, text);
   };
   form_ = std::make_unique<frmGobbler>(*platform_);
-  nextEvent_ = 0;
+  feed_.Rewind();
   next_ = 0;
   exitCode_.reset();
-  for (; nextEvent_ < events_.size() && events_[nextEvent_].frame == kStartUpFrame; ++nextEvent_)
-    platform_->PushMessage(events_[nextEvent_].message);
+  for (const ScriptEvent& event : feed_.Serve(kStartUpFrame)) platform_->PushMessage(event.message);
   try {
     form_->Start_Up();
   } catch (const ProgramEnded& ended) {
@@ -56,8 +53,7 @@ void Player::Restart() {
 void Player::Step(const PauseShower& pauses) {
   if (Ended()) return;
   platform_->events.clear();
-  for (; nextEvent_ < events_.size() && events_[nextEvent_].frame == next_; ++nextEvent_)
-    platform_->PushMessage(events_[nextEvent_].message);
+  for (const ScriptEvent& event : feed_.Serve(next_)) platform_->PushMessage(event.message);
   pauses_ = pauses;
   try {
     form_->Game_Frame();
@@ -77,14 +73,14 @@ void Player::Seek(int frame) {
 std::vector<int> Player::GameStarts() const {
   // A game starts where a New Game command is served, or Enter on the title: a play of its own
   // tells which Enter found the title.
-  Player probe(Script{events_, replay_}, programFolder_);
+  Player probe(Script{feed_.Events(), replay_}, programFolder_);
   std::vector<int> starts;
   while (!probe.Ended()) {
     const int frame = probe.Next();
     const bool wasInPlay = probe.Form().bInPlay == True;
-    bool commanded = false;
-    for (std::size_t i = probe.nextEvent_; i < events_.size() && events_[i].frame == frame; ++i)
-      commanded = commanded || StartsAGame(events_[i].message);
+    const auto due = probe.feed_.Pending(frame);
+    const bool commanded =
+        std::any_of(due.begin(), due.end(), [](const ScriptEvent& event) { return StartsAGame(event.message); });
     probe.Step();
     if (commanded || (!wasInPlay && probe.Form().bInPlay == True)) starts.push_back(frame);
   }

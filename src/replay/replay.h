@@ -49,6 +49,26 @@ struct ScriptEvent {
   int line = 0;  // in the input file, from 1
 };
 
+// A script's events as the game is served them: start-up's first, then each frame's in turn, and
+// within a frame in the script's order. Every loop that plays a script serves it through one.
+class EventFeed {
+ public:
+  explicit EventFeed(std::vector<ScriptEvent> events);
+
+  // The events of `frame` not served yet, now counted as served. Frames are asked for in rising
+  // order, from kStartUpFrame.
+  std::span<const ScriptEvent> Serve(int frame);
+  // What Serve(frame) would give, left unserved.
+  std::span<const ScriptEvent> Pending(int frame) const;
+  // Serves again from the start.
+  void Rewind() { next_ = 0; }
+  const std::vector<ScriptEvent>& Events() const { return events_; }
+
+ private:
+  std::vector<ScriptEvent> events_;  // by frame, start-up's first
+  std::size_t next_ = 0;
+};
+
 // The largest frame number a script or a run may name.
 inline constexpr std::uint64_t kMaxFrame = std::numeric_limits<int>::max();
 
@@ -238,11 +258,10 @@ class Player {
   void Restart();
 
   ReplayHeader replay_;
-  std::vector<ScriptEvent> events_;  // by frame, start-up's first
+  EventFeed feed_;
   std::string programFolder_;
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<frmGobbler> form_;
-  std::size_t nextEvent_ = 0;
   int next_ = 0;
   std::optional<int> exitCode_;
   PauseShower pauses_;  // for the frame being played

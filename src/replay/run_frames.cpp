@@ -1,6 +1,5 @@
 // The run loop: start-up, then the frames with the script's messages, a trace line after each.
 // It needs no window and no picture library, so the browser's test mode runs it too.
-#include <algorithm>
 #include <ostream>
 
 #include "replay/replay.h"
@@ -17,11 +16,7 @@ int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script,
   if (options.maze) platform.SetLevelText(kReplayMazeName, *options.maze);
   frmGobbler form(platform);
 
-  // Served by frame, and within a frame in file order.
-  std::vector<ScriptEvent> queue = script;
-  std::stable_sort(queue.begin(), queue.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-  auto next = queue.begin();
+  EventFeed feed(script);
 
   // The events recorded since the last line: start-up's own belong to frame 0.
   TraceWriter writer;
@@ -30,7 +25,7 @@ int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script,
   };
 
   try {
-    for (; next != queue.end() && next->frame == kStartUpFrame; ++next) platform.PushMessage(next->message);
+    for (const ScriptEvent& event : feed.Serve(kStartUpFrame)) platform.PushMessage(event.message);
     form.Start_Up();
   } catch (const ProgramEnded& ended) {
     writeLine(0);
@@ -38,7 +33,7 @@ int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script,
   }
 
   for (int frame = 0; frame < options.frames; ++frame) {
-    for (; next != queue.end() && next->frame == frame; ++next) platform.PushMessage(next->message);
+    for (const ScriptEvent& event : feed.Serve(frame)) platform.PushMessage(event.message);
     try {
       form.Game_Frame();
     } catch (const ProgramEnded& ended) {

@@ -270,4 +270,23 @@ std::string FormatEvent(int frame, const Message& message) {
   return line;
 }
 
+EventFeed::EventFeed(std::vector<ScriptEvent> events) : events_(std::move(events)) {
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+}
+
+std::span<const ScriptEvent> EventFeed::Pending(int frame) const {
+  std::size_t first = next_;
+  while (first < events_.size() && events_[first].frame < frame) ++first;
+  std::size_t end = first;
+  while (end < events_.size() && events_[end].frame == frame) ++end;
+  return std::span<const ScriptEvent>(events_).subspan(first, end - first);
+}
+
+std::span<const ScriptEvent> EventFeed::Serve(int frame) {
+  const std::span<const ScriptEvent> due = Pending(frame);
+  next_ = static_cast<std::size_t>(due.data() - events_.data()) + due.size();
+  return due;
+}
+
 }  // namespace replay
