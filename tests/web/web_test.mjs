@@ -943,6 +943,32 @@ describe('screens', () => {
     await page.close();
   });
 
+  test('the first tap or key is the gesture alone: a tap leaves the title waiting, F10 and Alt reach the menu bar', async () => {
+    const title = runSim({ name: 'gesture-title', variant: 'site', seed: 1, frames: 1 });
+    const page = await newPage(phone);
+    await page.goto(`${base}/site/index.html`);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    await tapGame(page);
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/GAMEBEGINNING.wav'), null, WAIT);
+    await framesPass(page, 5);  // a game the tap had started would have left its title by now
+    assert.equal(await canvasDifference(page, title.pngUrl), '', 'the title after the first tap');
+    await page.screenshot({ path: path.join(shots, 'phone-first-tap.png') });
+    await page.close();
+
+    for (const key of ['F10', 'Alt']) {
+      const keys = await newPage(screens.laptop);
+      await keys.goto(`${base}/site/index.html`);
+      await keys.waitForSelector('#gesture:not([hidden])', WAIT);
+      await keys.keyboard.press(key);
+      await keys.waitForSelector('#gesture', { ...WAIT, state: 'hidden' });
+      await waitForCanvas(keys, title.pngUrl);
+      assert.equal(await keys.evaluate(() => document.activeElement?.getAttribute('data-name')), 'File', `${key} first`);
+      await keys.keyboard.press('ArrowDown');
+      assert.equal(await keys.getAttribute('[data-name="File"]', 'aria-expanded'), 'true', `${key} first, then Down`);
+      await keys.close();
+    }
+  });
+
   test('a phone plays by touch alone: a tap starts, swipes and the pad steer, the pad pauses, a tap resumes', async () => {
     const page = await newPage(phone);
     await page.goto(`${base}/site/index.html`);

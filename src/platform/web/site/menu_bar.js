@@ -52,6 +52,17 @@ function entryOf(event) {
   return found instanceof HTMLElement ? found : null;
 }
 
+/**
+ * The name on the bar of the menu an entry is in, or the name itself.
+ * @param {HTMLElement} entry
+ * @returns {HTMLElement}
+ */
+function topOf(entry) {
+  const holder = [...bar.children].find((child) => child.contains(entry));
+  const top = holder?.querySelector(':scope > [role=menuitem]');
+  return top instanceof HTMLElement ? top : entry;
+}
+
 /** True while a menu is open or the bar has the keys: the game then waits. */
 export const menuHasKeys = () => openTop !== null || bar.contains(document.activeElement);
 
@@ -176,6 +187,11 @@ function focusBar(top = tops()[0]) {
  * @param {string} table
  */
 export function buildMenus(table) {
+  // The game builds the bar again as it starts: the keys stay on the bar if it had them (F10 as
+  // the player's first key, say), on the same menu's name.
+  const active = document.activeElement;
+  const hadKeys = active instanceof HTMLElement && bar.contains(active) ? topOf(active).dataset.name : null;
+  closeMenus(true);
   bar.textContent = '';
   items.clear();
   /** @type {HTMLElement[]} */
@@ -223,6 +239,7 @@ export function buildMenus(table) {
   }
   const first = tops()[0];
   if (first) first.tabIndex = 0;  // the bar is one stop of the Tab order
+  if (hadKeys !== null) focusBar(tops().find((top) => top.dataset.name === hadKeys));
 }
 
 /**
