@@ -889,13 +889,20 @@ async function tapGame(page) {
 }
 
 /**
+ * A finger's tap on the middle of an element of the page.
+ * @param {Page} page
+ * @param {string} selector
+ */
+async function tapOn(page, selector) {
+  const box = await boxOf(page, selector);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+/**
  * @param {Page} page
  * @param {string} name
  */
-async function tapPad(page, name) {
-  const button = await boxOf(page, `#pad button[aria-label="${name}"]`);
-  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
-}
+const tapPad = (page, name) => tapOn(page, `#pad button[aria-label="${name}"]`);
 
 describe('screens', () => {
   test('the game fills each screen at its largest whole multiple, recomputed as the screen turns and zooms', async () => {
@@ -967,6 +974,31 @@ describe('screens', () => {
       assert.equal(await keys.getAttribute('[data-name="File"]', 'aria-expanded'), 'true', `${key} first, then Down`);
       await keys.close();
     }
+  });
+
+  test('menus by touch: a tap opens a menu, a tap on another title opens that one, a tap on an item chooses', async () => {
+    const page = await newPage(phone);
+    await startPlaying(page, 'site');
+    /** @returns {Promise<string[]>} the names of the open menus and submenus */
+    const open = () => page.$$eval('#menubar [aria-expanded=true]', (openers) => openers.map((opener) => opener.getAttribute('data-name') ?? ''));
+    await tapOn(page, '[data-name="File"]');
+    assert.deepEqual(await open(), ['File']);
+    await tapOn(page, '[data-name="Settings"]');
+    assert.deepEqual(await open(), ['Settings'], 'a tap on Settings while File is open');
+    await tapOn(page, '[data-name="SNDs"]');
+    assert.deepEqual(await open(), ['Settings', 'SNDs']);
+    await page.screenshot({ path: path.join(shots, 'phone-menus.png') });
+    await tapOn(page, '[data-name="File"]');
+    assert.deepEqual(await open(), ['File'], 'a tap on File while Settings is open');
+    await tapOn(page, '[data-name="File"]');
+    assert.deepEqual(await open(), [], 'a tap on the open menu\'s title closes it');
+    await tapOn(page, '[data-name="Settings"]');
+    await tapOn(page, '[data-name="SNDs"]');
+    await tapOn(page, '[data-name="mnuSoundOff"]');
+    assert.deepEqual(await open(), []);
+    await page.waitForFunction(() => document.querySelector('[data-name="mnuSoundOff"]')?.classList.contains('checked'), null, WAIT);
+    assert.deepEqual(problems(page), []);
+    await page.close();
   });
 
   test('a phone plays by touch alone: a tap starts, swipes and the pad steer, the pad pauses, a tap resumes', async () => {

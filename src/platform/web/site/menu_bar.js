@@ -255,9 +255,11 @@ export function setChecked(name, checked) {
   }
 }
 
-// The mouse: a menu opens and closes with a click on its name, follows the pointer along the
-// bar while one is open; a submenu opens under the pointer; a click chooses. The pointer never
-// takes the keys from the game.
+// The mouse and fingers: a menu opens and closes with a click or a tap on its name; a submenu
+// opens with one on its entry; a click or a tap chooses. A mouse or a pen also leads: while a
+// menu is open, the menu and the submenu under the pointer open. A finger does not hover: its
+// tap's pointerover (and the mouseover the browser makes up for it) would open the menu that
+// its click then shut. The pointer never takes the keys from the game.
 bar.addEventListener('mousedown', (event) => event.preventDefault());
 bar.addEventListener('click', (event) => {
   const entry = entryOf(event);
@@ -271,9 +273,9 @@ bar.addEventListener('click', (event) => {
     choose(entry);
   }
 });
-bar.addEventListener('mouseover', (event) => {
+bar.addEventListener('pointerover', (event) => {
   const entry = entryOf(event);
-  if (!entry || !openTop) return;
+  if (!entry || !openTop || event.pointerType === 'touch') return;
   if (entry.classList.contains('top')) {
     if (entry !== openTop) openMenu(entry);
   } else if (entry.classList.contains('submenu')) {
