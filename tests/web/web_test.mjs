@@ -471,9 +471,15 @@ describe('page', () => {
     await choose(page, 'File', 'mnuPause');
     await page.waitForFunction(() => !document.querySelector('[data-name="mnuPause"]')?.classList.contains('checked'), null, WAIT);
 
-    // Looking away pauses the game as File > Pause does.
+    // Looking away pauses the game as File > Pause does; the notice speaks of keys and clicks,
+    // and a click on the game resumes.
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     await page.waitForFunction(() => document.querySelector('[data-name="mnuPause"]')?.classList.contains('checked'), null, WAIT);
+    await page.waitForSelector('#paused:not([hidden])', WAIT);
+    assert.equal(await page.innerText('#paused'), 'Paused: press P or click to resume');
+    await page.click('canvas', { position: { x: 5, y: 5 } });
+    await page.waitForSelector('#paused', { ...WAIT, state: 'hidden' });
+    assert.equal(await checked(page, 'mnuPause'), false, 'a click resumes through File > Pause');
 
     // Full screen from the button: the game area at a whole multiple; the button again leaves it.
     await page.click('#fullscreen');
@@ -1014,7 +1020,7 @@ describe('screens', () => {
     await swipe(page, 0, -60);
     await tapPad(page, 'Pause');
     await page.waitForSelector('#paused:not([hidden])', WAIT);
-    assert.equal(await page.textContent('#paused'), 'Paused: tap to resume');
+    assert.equal(await page.innerText('#paused'), 'Paused: tap to resume');
     assert.equal(await checked(page, 'mnuPause'), true, 'the pad pauses through File > Pause');
     await page.screenshot({ path: path.join(shots, 'phone-paused.png') });
     await tapGame(page);
