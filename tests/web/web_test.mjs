@@ -431,11 +431,11 @@ describe('page', () => {
     // The bar as the game's menu table lays it out, with the check marks start-up sets.
     assert.deepEqual(await page.$$eval('#menubar [data-name]', (entries) => entries.map((entry) => entry.dataset.name)),
       ['File', 'mnuNew', 'mnuEasy', 'mnuNormal', 'mnuHard', 'mnuPause', 'sp1', 'mnuQuit',
-       'Settings', 'ScreenSz', 'mnuTimesHalf', 'mnuTimesOne', 'mnuTimesTwo', 'mnuThreeTimesOne',
+       'Settings', 'ScreenSz', 'pageFit', 'mnuTimesHalf', 'mnuTimesOne', 'mnuTimesTwo', 'mnuThreeTimesOne',
        'SNDs', 'mnuSoundOn', 'mnuSoundOff']);
     assert.deepEqual(
-      await Promise.all(['mnuEasy', 'mnuPause', 'mnuTimesOne', 'mnuSoundOn', 'mnuNormal'].map((name) => checked(page, name))),
-      [true, false, true, true, false]);
+      await Promise.all(['mnuEasy', 'mnuPause', 'pageFit', 'mnuTimesOne', 'mnuSoundOn', 'mnuNormal'].map((name) => checked(page, name))),
+      [true, false, true, false, true, false]);
 
     // Enter starts a game: the hero chomps.
     await page.keyboard.press('Enter');
@@ -453,7 +453,7 @@ describe('page', () => {
     await page.waitForFunction(() => document.querySelector('canvas')?.width === 630, null, WAIT);
     assert.equal(await page.$eval('canvas', (canvas) => canvas.height), 570);
     assert.equal(await checked(page, 'mnuThreeTimesOne'), true);
-    assert.equal(await checked(page, 'mnuTimesOne'), false);
+    assert.equal(await checked(page, 'pageFit'), false);
 
     // Sounds Off stops the sound and moves the mark; On moves it back.
     await choose(page, 'Settings', 'SNDs', 'mnuSoundOff');
@@ -503,7 +503,7 @@ describe('page', () => {
     assert.equal(await page.evaluate(() => window.gobblerExitCode), 0);
     await page.click('#restart');
     await waitForCanvas(page, title.pngUrl);
-    assert.equal(await checked(page, 'mnuTimesOne'), true);
+    assert.equal(await checked(page, 'pageFit'), true, 'the game starts again at 1:1, filling the page');
     assert.deepEqual(problems(page), []);
     await page.close();
   });
@@ -613,7 +613,7 @@ describe('page', () => {
     await page.keyboard.press('Alt+s');
     assert.equal(await focused(), 'ScreenSz');
     await page.keyboard.press('Enter');
-    assert.equal(await focused(), 'mnuTimesHalf');
+    assert.equal(await focused(), 'pageFit');
     await page.keyboard.press('ArrowUp');
     assert.equal(await focused(), 'mnuThreeTimesOne', 'up from the first goes round to the last');
     await page.keyboard.press('ArrowUp');
@@ -954,6 +954,47 @@ describe('screens', () => {
     await settledScale(page, 'at 2 device pixels a CSS pixel');
     assert.equal(await page.evaluate(() => window.ratioWatches.length), 2, 'the new ratio is watched in turn');
     await page.close();
+  });
+
+  test('screen sizes: Fit fills the stage, the game\'s four show the game area at their size, the marks say which', async () => {
+    // CSS pixels across for each item: a whole multiple of device pixels, the one nearest the
+    // size that fits. A phone of 3 device pixels a CSS pixel has room for 2:1 but not for 3:1; a
+    // desktop zoomed to 1.25 shows 1:1 one device pixel a game pixel.
+    const sizes = [
+      { screen: 'desktop', widths: { pageFit: 1050, mnuTimesHalf: 105, mnuTimesOne: 210, mnuTimesTwo: 420, mnuThreeTimesOne: 630 } },
+      { screen: 'phone', widths: { pageFit: 350, mnuTimesHalf: 105, mnuTimesOne: 210, mnuTimesTwo: 280, mnuThreeTimesOne: 210 } },
+      { screen: 'desktop at 1.25', options: { ...screens.desktop, deviceScaleFactor: 1.25 },
+        widths: { pageFit: 1008, mnuTimesHalf: 84, mnuTimesOne: 168, mnuTimesTwo: 336, mnuThreeTimesOne: 504 } },
+    ];
+    for (const { screen, options = screens[screen], widths } of sizes) {
+      const page = await newPage(options);
+      await startPlaying(page, 'site');
+      /** @type {[string, number][]} each item in turn, and Fit again */
+      const steps = [...Object.entries(widths), ['pageFit', widths.pageFit]];
+      for (const [name, width] of steps) {
+        const what = `${screen}, ${name}`;
+        if (name !== 'pageFit' || (await shown(page)).width !== 210) await choose(page, 'Settings', 'ScreenSz', name);
+        await page.waitForFunction((want) => Math.abs((document.querySelector('canvas')?.getBoundingClientRect().width ?? 0) - want) < 0.01,
+          width, WAIT).catch(async () => assert.fail(`${what}: shown ${(await shown(page)).canvas.width} CSS px wide, expected ${width}`));
+        // Boxes are measured in 1/64 CSS pixel.
+        const { canvas, stage, ratio, width: across, height: down } = await shown(page);
+        /** @param {number} cssPixels */
+        const wholeDevicePixels = (cssPixels) => Math.abs(cssPixels * ratio - Math.round(cssPixels * ratio)) <= ratio / 64;
+        const scale = canvas.width * ratio / across;
+        assert.ok(Number.isInteger(scale) && Math.abs(canvas.height * ratio - scale * down) <= ratio / 64,
+          `${what}: ${scale} device pixels a game pixel, both ways`);
+        for (const edge of [canvas.left, canvas.top]) assert.ok(wholeDevicePixels(edge), `${what}: an edge at ${edge}`);
+        assert.ok(Math.abs(canvas.left + canvas.width / 2 - (stage.left + stage.width / 2)) <= 1, `${what}: centred across`);
+        assert.ok(Math.abs(canvas.top + canvas.height / 2 - (stage.top + stage.height / 2)) <= 1, `${what}: centred down`);
+        // One of the five is checked, for the eye and for a screen reader alike.
+        const marks = await page.$$eval('[data-name="ScreenSz"] + ul [role=menuitemradio]', (entries) =>
+          entries.map((entry) => [entry.getAttribute('data-name'), entry.getAttribute('aria-checked'), entry.classList.contains('checked')]));
+        assert.deepEqual(marks, Object.keys(widths).map((item) => [item, String(item === name), item === name]), what);
+        if (screen === 'desktop') await page.screenshot({ path: path.join(shots, `desktop-${name}.png`) });
+      }
+      assert.equal((await shown(page)).width, 210, `${screen}: Fit is the game's 1:1`);
+      await page.close();
+    }
   });
 
   test('the first tap or key is the gesture alone: a tap leaves the title waiting, F10 and Alt reach the menu bar', async () => {
