@@ -1048,6 +1048,31 @@ describe('screens', () => {
     await page.close();
   });
 
+  test('the ended screen on a phone: Play again fits a finger, and no menu item seems to work that cannot', async () => {
+    const title = runSim({ name: 'ended-title', variant: 'site', seed: 1, frames: 1 });
+    const page = await newPage(phone);
+    await startPlaying(page, 'site');
+    for (const name of ['File', 'mnuQuit']) await tapOn(page, `[data-name="${name}"]`);
+    await page.waitForSelector('#ended:not([hidden])', WAIT);
+    const restart = await boxOf(page, '#restart');
+    assert.ok(restart.height >= 44, `Play again is ${restart.height} CSS px high`);
+    /** @param {string} name */
+    const disabled = (name) => page.getAttribute(`[data-name="${name}"]`, 'aria-disabled');
+    for (const name of ['File', 'mnuNew']) await tapOn(page, `[data-name="${name}"]`);
+    assert.equal(await disabled('mnuEasy'), 'true', 'New Game > Easy after Quit');
+    const [shade, plain] = await page.$$eval('[data-name="mnuEasy"], [data-name="Settings"]', (entries) =>
+      entries.map((entry) => getComputedStyle(entry).color));
+    assert.notEqual(shade, plain, 'Easy is greyed beside the name of Settings');
+    await page.screenshot({ path: path.join(shots, 'phone-ended.png') });
+    await tapOn(page, '[data-name="mnuEasy"]');
+    assert.equal(await page.isVisible('#ended'), true, 'the ended screen stays');
+    await tapOn(page, '#restart');
+    await waitForCanvas(page, title.pngUrl);
+    assert.equal(await disabled('mnuEasy'), null, 'the game runs again: its items work');
+    assert.deepEqual(problems(page), []);
+    await page.close();
+  });
+
   test('a phone plays by touch alone: a tap starts, swipes and the pad steer, the pad pauses, a tap resumes', async () => {
     const page = await newPage(phone);
     await page.goto(`${base}/site/index.html`);

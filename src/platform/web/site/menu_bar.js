@@ -183,6 +183,7 @@ function stepFrom(entries, entry, step) {
 /** @param {HTMLElement} entry */
 function choose(entry) {
   closeMenus();
+  if (entry.getAttribute('aria-disabled') === 'true') return;
   if (isSize(entry)) {
     fitting = entry.dataset.name === FIT;
     showSizeMarks();
@@ -298,6 +299,18 @@ export function buildMenus(table) {
   const first = tops()[0];
   if (first) first.tabIndex = 0;  // the bar is one stop of the Tab order
   if (hadKeys !== null) focusBar(tops().find((top) => top.dataset.name === hadKeys));
+}
+
+/**
+ * Every item of the bar, enabled or shown disabled (no game runs after Quit, so none would
+ * serve them); the menus still open, to be read.
+ * @param {boolean} enabled
+ */
+export function enableItems(enabled) {
+  for (const entry of items.values()) {
+    if (enabled) entry.removeAttribute('aria-disabled');
+    else entry.setAttribute('aria-disabled', 'true');
+  }
 }
 
 /**

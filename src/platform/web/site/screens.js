@@ -3,7 +3,7 @@
 // Imports parts.js, sound.js (the gesture starts the audio; the end silences it), menu_bar.js
 // and data.js (the game starts once its data is written).
 import { dataWritten } from './data.js';
-import { closeMenus, menuHasKeys } from './menu_bar.js';
+import { closeMenus, enableItems, menuHasKeys } from './menu_bar.js';
 import { canvas, part, show } from './parts.js';
 import { silence, startAudio } from './sound.js';
 
@@ -35,12 +35,14 @@ export function waitForGesture() {
 }
 
 /**
- * The ended screen, until its button starts the game again.
+ * The ended screen, until its button starts the game again; meanwhile the menu bar's items,
+ * which no game would serve, show disabled.
  * @param {number} exitCode
  * @returns {Promise<void>}
  */
 export function waitForRestart(exitCode) {
   closeMenus();
+  enableItems(false);
   silence();
   window.gobblerExitCode = exitCode;
   show('ended', true);
@@ -49,6 +51,7 @@ export function waitForRestart(exitCode) {
   return new Promise((resolve) => {
     restart.addEventListener('click', () => {
       show('ended', false);
+      enableItems(true);
       canvas.focus();
       resolve();
     }, { once: true });
