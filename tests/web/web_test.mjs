@@ -1402,7 +1402,7 @@ describe('site', () => {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, WAIT);
   }
 
-  test('installable: the manifest names the game, its colours and its icons, and Chromium finds nothing missing', async () => {
+  test('installable and findable: the manifest names the game, its colours and its icons, Chromium finds nothing missing, and the page describes itself', async () => {
     const page = await newPage();
     await loadKept(page, 'site');
     const session = await page.context().newCDPSession(page);
@@ -1420,6 +1420,8 @@ describe('site', () => {
       assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
     }
     assert.deepEqual(icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+    // What a search result shows under the page's title.
+    assert.match(await page.$eval('meta[name="description"]', (meta) => meta.getAttribute('content') ?? ''), /^A small arcade maze game: .{20,}/);
     await page.close();
   });
 
