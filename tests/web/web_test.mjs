@@ -960,6 +960,8 @@ describe('screens', () => {
     // CSS pixels across for each item: a whole multiple of device pixels, the one nearest the
     // size that fits. A phone of 3 device pixels a CSS pixel has room for 2:1 but not for 3:1; a
     // desktop zoomed to 1.25 shows 1:1 one device pixel a game pixel.
+    /** @type {Record<string, number>} the game area's pixels across at each item: Fit is the game's 1:1 */
+    const gameWidths = { pageFit: 210, mnuTimesHalf: 105, mnuTimesOne: 210, mnuTimesTwo: 420, mnuThreeTimesOne: 630 };
     const sizes = [
       { screen: 'desktop', widths: { pageFit: 1050, mnuTimesHalf: 105, mnuTimesOne: 210, mnuTimesTwo: 420, mnuThreeTimesOne: 630 } },
       { screen: 'phone', widths: { pageFit: 350, mnuTimesHalf: 105, mnuTimesOne: 210, mnuTimesTwo: 280, mnuThreeTimesOne: 210 } },
@@ -974,8 +976,14 @@ describe('screens', () => {
       for (const [name, width] of steps) {
         const what = `${screen}, ${name}`;
         if (name !== 'pageFit' || (await shown(page)).width !== 210) await choose(page, 'Settings', 'ScreenSz', name);
-        await page.waitForFunction((want) => Math.abs((document.querySelector('canvas')?.getBoundingClientRect().width ?? 0) - want) < 0.01,
-          width, WAIT).catch(async () => assert.fail(`${what}: shown ${(await shown(page)).canvas.width} CSS px wide, expected ${width}`));
+        const [cssWidth, gameWidth] = [width, gameWidths[name] ?? 0];
+        await page.waitForFunction(({ css, game }) => {
+          const canvas = document.querySelector('canvas');
+          return canvas !== null && canvas.width === game && Math.abs(canvas.getBoundingClientRect().width - css) < 0.01;
+        }, { css: cssWidth, game: gameWidth }, WAIT).catch(async () => {
+          const seen = await shown(page);
+          assert.fail(`${what}: ${seen.width} pixels shown ${seen.canvas.width} CSS px wide, expected ${gameWidth} shown ${cssWidth}`);
+        });
         // Boxes are measured in 1/64 CSS pixel.
         const { canvas, stage, ratio, width: across, height: down } = await shown(page);
         /** @param {number} cssPixels */
@@ -992,7 +1000,6 @@ describe('screens', () => {
         assert.deepEqual(marks, Object.keys(widths).map((item) => [item, String(item === name), item === name]), what);
         if (screen === 'desktop') await page.screenshot({ path: path.join(shots, `desktop-${name}.png`) });
       }
-      assert.equal((await shown(page)).width, 210, `${screen}: Fit is the game's 1:1`);
       await page.close();
     }
   });
