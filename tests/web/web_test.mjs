@@ -484,8 +484,10 @@ describe('page', () => {
     // Full screen from the button: the game area at a whole multiple; the button again leaves it.
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement !== null, null, WAIT);
-    const [width, shownWidth, height, shownHeight] = await page.$eval('canvas', (canvas) =>
-      [canvas.width, canvas.clientWidth, canvas.height, canvas.clientHeight]);
+    const [width, shownWidth, height, shownHeight] = await page.$eval('canvas', (canvas) => {
+      const box = canvas.getBoundingClientRect();
+      return [canvas.width, box.width * devicePixelRatio, canvas.height, box.height * devicePixelRatio];
+    });
     assert.equal(shownWidth % width, 0, `shown ${shownWidth} wide for ${width}`);
     assert.equal(shownHeight / height, shownWidth / width);
     await page.click('#fullscreen');
@@ -954,6 +956,45 @@ describe('screens', () => {
     await settledScale(page, 'at 2 device pixels a CSS pixel');
     assert.equal(await page.evaluate(() => window.ratioWatches.length), 2, 'the new ratio is watched in turn');
     await page.close();
+  });
+
+  test('every game pixel is a square of the same device pixels: the screen as shown against the canvas, at six device pixel ratios', async () => {
+    for (const ratio of [1, 1.25, 1.5, 2, 2.625, 3]) {
+      const page = await newPage({ ...phone, deviceScaleFactor: ratio });
+      await startPlaying(page, 'site');
+      await settledScale(page, `at ${ratio}`);
+      const screenshot = (await page.screenshot()).toString('base64');
+      // Each device pixel of the canvas's box on the screen beside the game pixel it shows.
+      const fault = await page.evaluate(async (png) => {
+        const game = document.querySelector('canvas');
+        const context = game?.getContext('2d');
+        if (!game || !context) return 'no canvas';
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const screen = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        if (!screen) return 'no 2D context';
+        screen.drawImage(image, 0, 0);
+        const box = game.getBoundingClientRect();
+        const [left, top] = [Math.round(box.left * devicePixelRatio), Math.round(box.top * devicePixelRatio)];
+        const scale = Math.round(box.width * devicePixelRatio / game.width);
+        const [width, height] = [game.width * scale, game.height * scale];
+        const seen = new Uint32Array(screen.getImageData(left, top, width, height).data.buffer);
+        const drawn = new Uint32Array(context.getImageData(0, 0, game.width, game.height).data.buffer);
+        let wrong = 0;
+        let first = '';
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            if (seen[y * width + x] === drawn[Math.floor(y / scale) * game.width + Math.floor(x / scale)]) continue;
+            wrong += 1;
+            first ||= `(${x}, ${y})`;
+          }
+        }
+        return wrong === 0 ? '' : `${wrong} of ${width * height} device pixels wrong, the first at ${first}, ${scale} a game pixel`;
+      }, screenshot);
+      assert.equal(fault, '', `at ${ratio} device pixels a CSS pixel`);
+      await page.close();
+    }
   });
 
   test('screen sizes: Fit fills the stage, the game\'s four show the game area at their size, the marks say which', async () => {

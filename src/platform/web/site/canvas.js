@@ -58,7 +58,9 @@ function keepForOffline() {
 // device pixels: every game pixel is a square of the same device pixels, in or out of full
 // screen, at any zoom. Fit takes the largest multiple that fits the stage; a screen size the
 // one nearest its size in CSS pixels, as long as it fits. A stage too small for even one shows
-// it 1:1.
+// it 1:1. The canvas keeps its own size in CSS pixels and is moved and scaled by a transform,
+// which the browser takes exactly: a CSS size such as 316.667 px would be rounded to the
+// layout's 1/64 px, and rows of device pixels would show the neighbouring game row.
 function layout() {
   const box = stage.getBoundingClientRect();
   const ratio = window.devicePixelRatio || 1;
@@ -68,10 +70,9 @@ function layout() {
   const height = canvas.height * scale;
   const left = Math.round(box.left * ratio + (box.width * ratio - width) / 2);
   const top = Math.round(box.top * ratio + (box.height * ratio - height) / 2);
-  canvas.style.width = `${width / ratio}px`;
-  canvas.style.height = `${height / ratio}px`;
-  canvas.style.left = `${left / ratio - box.left}px`;
-  canvas.style.top = `${top / ratio - box.top}px`;
+  canvas.style.width = `${canvas.width}px`;
+  canvas.style.height = `${canvas.height}px`;
+  canvas.style.transform = `translate(${left / ratio - box.left}px, ${top / ratio - box.top}px) scale(${scale / ratio})`;
 }
 
 // Laid out again when the stage changes size (the window, a rotation, full screen, the pad
