@@ -958,6 +958,40 @@ describe('screens', () => {
     await page.close();
   });
 
+  test('the page holds still as it loads: its layout shifts add up to less than 0.02 on every screen', async () => {
+    for (const [name, options] of Object.entries(screens)) {
+      const page = await newPage(options);
+      await page.addInitScript(() => {
+        window.gobblerLayoutShift = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of /** @type {(PerformanceEntry & { value: number, hadRecentInput: boolean })[]} */ (list.getEntries()))
+            if (!entry.hadRecentInput) window.gobblerLayoutShift += entry.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      // The game's code held back until the page has drawn itself once, as on a slow network.
+      /** @type {(value?: unknown) => void} */
+      let letCodeIn = () => {};
+      const codeHeld = new Promise((resolve) => { letCodeIn = resolve; });
+      await page.route(/gobbler\.[0-9a-f]+\.wasm$/, async (route) => {
+        await codeHeld;
+        await route.continue();
+      });
+      await page.goto(`${base}/site/index.html`, { waitUntil: 'commit' });
+      await page.waitForFunction(() => performance.getEntriesByType('paint').length > 0, null, WAIT);
+      letCodeIn();
+      await page.waitForSelector('#gesture:not([hidden])', WAIT);
+      await page.waitForFunction(() => performance.getEntriesByName('gobbler-first-frame').length > 0, null, WAIT);
+      const scale = await settledScale(page, name);
+      // Shifts are reported with the next frames the browser draws.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const shift = await page.evaluate(() => window.gobblerLayoutShift);
+      assert.ok(shift < 0.02, `${name}: layout shift ${shift}`);
+      // The 1280x800 laptop has just the room for the game at 4x, if the lines around it give it.
+      if (name === 'laptop') assert.equal(scale, 4, 'the laptop');
+      await page.close();
+    }
+  });
+
   test('every game pixel is a square of the same device pixels: the screen as shown against the canvas, at six device pixel ratios', async () => {
     for (const ratio of [1, 1.25, 1.5, 2, 2.625, 3]) {
       const page = await newPage({ ...phone, deviceScaleFactor: ratio });
