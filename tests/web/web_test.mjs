@@ -1520,29 +1520,55 @@ describe('site', () => {
     await page.close();
   });
 
-  test('an update: the next visit after a new build gets the new files, and the old cache is gone', async () => {
-    const page = await newPage();
-    await loadKept(page, 'update');
-    const cacheNames = () => page.evaluate(() => caches.keys());
+  test('an update: the next visit after a new build gets it, a tab open on the old build keeps it until reloaded, then its cache goes', async () => {
+    const old = await newPage();
+    await loadKept(old, 'update');
+    // The builds' caches, beside the one that says which build each tab runs.
+    /** @param {Page} tab */
+    const buildCaches = (tab) => tab.evaluate(() => caches.keys()).then((names) => names.filter((name) => !name.startsWith('gobbler tabs ')));
+    const cacheNames = () => buildCaches(old);
     assert.equal((await cacheNames()).length, 1);
-    // A next build: another version, another page.
+    /**
+     * What a file of the site holds, asked for by that tab.
+     * @param {Page} tab
+     * @param {string} name
+     */
+    const fetched = (tab, name) => tab.evaluate((file) => fetch(file).then((response) => response.ok ? response.text() : `${response.status}`), name);
+    const oldLevel = await fetched(old, 'leveldata/level1.gob');
+    const taken = old.evaluate(() => new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true), { once: true })));
+    // A next build: another version, another page, another first level, and the game's code
+    // under another name (the old one is gone from the server).
     const nextWorker = path.join(scratch, 'next-service-worker.js');
-    fs.writeFileSync(nextWorker, worker().replace(/"version":"[0-9a-f]+"/, '"version":"0123456789abcdef"'));
+    fs.writeFileSync(nextWorker, worker().replace(/"version":"[0-9a-f]+"/, '"version":"0123456789abcdef"').replace(`"${wasmName}",`, ''));
     const nextPage = path.join(scratch, 'next-index.html');
     fs.writeFileSync(nextPage, fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8')
       .replace('<title>Gobbler</title>', '<title>Gobbler, next build</title>'));
-    Object.assign(nextBuild, { 'service-worker.js': nextWorker, 'index.html': nextPage });
+    Object.assign(nextBuild, { 'service-worker.js': nextWorker, 'index.html': nextPage,
+                               'leveldata/level1.gob': path.join(here, 'data/short.gob'), [wasmName]: null });
 
-    // This visit is served from the stored build while the new one is stored.
-    await page.goto(`${base}/update/index.html`);
-    assert.equal(await page.title(), 'Gobbler');
+    // A visit in another tab is served from the stored build while the new one is stored; the
+    // new worker then takes over both tabs.
+    const visit = await old.context().newPage();
+    await visit.goto(`${base}/update/index.html`);
+    assert.equal(await visit.title(), 'Gobbler');
+    assert.equal(await taken, true);
+    // The open tab still gets its own build: its data, and its game's code the server lost.
+    assert.equal(await fetched(old, 'leveldata/level1.gob'), oldLevel, 'the old tab\'s first level');
+    assert.equal((await fetched(old, wasmName)).length > 1000, true, 'the old tab\'s game code');
+    // Reloaded, the tab gets the new build; once no tab runs the old build, its cache goes.
+    await visit.goto(`${base}/update/index.html`);
+    assert.equal(await visit.title(), 'Gobbler, next build');
+    assert.equal(await fetched(visit, 'leveldata/level1.gob'), fs.readFileSync(path.join(here, 'data/short.gob'), 'utf8'));
+    assert.equal((await cacheNames()).length, 2, 'the old build stays while a tab runs it');
+    await old.goto('about:blank');
+    await visit.goto(`${base}/update/index.html`);
     const deadline = Date.now() + WAIT.timeout;
-    while (!(await cacheNames()).every((name) => name.endsWith(' 0123456789abcdef')))
-      if (Date.now() > deadline) assert.fail(`the old cache stayed: ${await cacheNames()}`);
-      else await page.waitForTimeout(100);
-    assert.equal((await cacheNames()).length, 1);
-    await page.goto(`${base}/update/index.html`);
-    assert.equal(await page.title(), 'Gobbler, next build');
-    await page.close();
+    for (;;) {
+      const names = await buildCaches(visit);
+      if (names.length === 1 && names[0]?.endsWith(' 0123456789abcdef')) break;
+      if (Date.now() > deadline) assert.fail(`the old cache stayed: ${names}`);
+      await visit.waitForTimeout(100);
+    }
+    await old.close();  // and its context, with the other tab
   });
 });
