@@ -216,7 +216,7 @@ void WebRows(Table& table, const json& web) {
             Format("%.0f ms", firstFrameMs), "", "within 150 ms", firstFrameMs <= 150.0, Format("%.0f ms", firstFrameMs));
   const double cpu = web["paused_cpu_percent"].get<double>();
   table.Row(Format("page's processor use, paused game, %.0f s", web["paused_seconds"].get<double>()),
-            Format("%.2f %% of a core", cpu), "", "under 2 %", cpu < 2.0, Format("%.2f %% of a core", cpu));
+            Format("%.2f %% of a core", cpu), "", "under 1 %", cpu < 1.0, Format("%.2f %% of a core", cpu));
   const double desktopArea = web["coverage"]["desktop_area_percent"].get<double>();
   table.Row("the game at 1:1 on a 1920x1080 page: its share of the page", Format("%.0f %%", desktopArea), "",
             "at least 45 %", desktopArea >= 45.0, Format("%.0f %%", desktopArea));

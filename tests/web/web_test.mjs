@@ -431,11 +431,11 @@ describe('page', () => {
     // The bar as the game's menu table lays it out, with the check marks start-up sets.
     assert.deepEqual(await page.$$eval('#menubar [data-name]', (entries) => entries.map((entry) => entry.dataset.name)),
       ['File', 'mnuNew', 'mnuEasy', 'mnuNormal', 'mnuHard', 'mnuPause', 'sp1', 'mnuQuit',
-       'Settings', 'ScreenSz', 'mnuTimesHalf', 'mnuTimesOne', 'mnuTimesTwo', 'mnuThreeTimesOne',
+       'Settings', 'ScreenSz', 'pageFit', 'mnuTimesHalf', 'mnuTimesOne', 'mnuTimesTwo', 'mnuThreeTimesOne',
        'SNDs', 'mnuSoundOn', 'mnuSoundOff']);
     assert.deepEqual(
-      await Promise.all(['mnuEasy', 'mnuPause', 'mnuTimesOne', 'mnuSoundOn', 'mnuNormal'].map((name) => checked(page, name))),
-      [true, false, true, true, false]);
+      await Promise.all(['mnuEasy', 'mnuPause', 'pageFit', 'mnuTimesOne', 'mnuSoundOn', 'mnuNormal'].map((name) => checked(page, name))),
+      [true, false, true, false, true, false]);
 
     // Enter starts a game: the hero chomps.
     await page.keyboard.press('Enter');
@@ -453,7 +453,7 @@ describe('page', () => {
     await page.waitForFunction(() => document.querySelector('canvas')?.width === 630, null, WAIT);
     assert.equal(await page.$eval('canvas', (canvas) => canvas.height), 570);
     assert.equal(await checked(page, 'mnuThreeTimesOne'), true);
-    assert.equal(await checked(page, 'mnuTimesOne'), false);
+    assert.equal(await checked(page, 'pageFit'), false);
 
     // Sounds Off stops the sound and moves the mark; On moves it back.
     await choose(page, 'Settings', 'SNDs', 'mnuSoundOff');
@@ -471,15 +471,23 @@ describe('page', () => {
     await choose(page, 'File', 'mnuPause');
     await page.waitForFunction(() => !document.querySelector('[data-name="mnuPause"]')?.classList.contains('checked'), null, WAIT);
 
-    // Looking away pauses the game as File > Pause does.
+    // Looking away pauses the game as File > Pause does; the notice speaks of keys and clicks,
+    // and a click on the game resumes.
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     await page.waitForFunction(() => document.querySelector('[data-name="mnuPause"]')?.classList.contains('checked'), null, WAIT);
+    await page.waitForSelector('#paused:not([hidden])', WAIT);
+    assert.equal(await page.innerText('#paused'), 'Paused: press P or click to resume');
+    await page.click('canvas', { position: { x: 5, y: 5 } });
+    await page.waitForSelector('#paused', { ...WAIT, state: 'hidden' });
+    assert.equal(await checked(page, 'mnuPause'), false, 'a click resumes through File > Pause');
 
     // Full screen from the button: the game area at a whole multiple; the button again leaves it.
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement !== null, null, WAIT);
-    const [width, shownWidth, height, shownHeight] = await page.$eval('canvas', (canvas) =>
-      [canvas.width, canvas.clientWidth, canvas.height, canvas.clientHeight]);
+    const [width, shownWidth, height, shownHeight] = await page.$eval('canvas', (canvas) => {
+      const box = canvas.getBoundingClientRect();
+      return [canvas.width, box.width * devicePixelRatio, canvas.height, box.height * devicePixelRatio];
+    });
     assert.equal(shownWidth % width, 0, `shown ${shownWidth} wide for ${width}`);
     assert.equal(shownHeight / height, shownWidth / width);
     await page.click('#fullscreen');
@@ -497,7 +505,7 @@ describe('page', () => {
     assert.equal(await page.evaluate(() => window.gobblerExitCode), 0);
     await page.click('#restart');
     await waitForCanvas(page, title.pngUrl);
-    assert.equal(await checked(page, 'mnuTimesOne'), true);
+    assert.equal(await checked(page, 'pageFit'), true, 'the game starts again at 1:1, filling the page');
     assert.deepEqual(problems(page), []);
     await page.close();
   });
@@ -607,7 +615,7 @@ describe('page', () => {
     await page.keyboard.press('Alt+s');
     assert.equal(await focused(), 'ScreenSz');
     await page.keyboard.press('Enter');
-    assert.equal(await focused(), 'mnuTimesHalf');
+    assert.equal(await focused(), 'pageFit');
     await page.keyboard.press('ArrowUp');
     assert.equal(await focused(), 'mnuThreeTimesOne', 'up from the first goes round to the last');
     await page.keyboard.press('ArrowUp');
@@ -889,13 +897,20 @@ async function tapGame(page) {
 }
 
 /**
+ * A finger's tap on the middle of an element of the page.
+ * @param {Page} page
+ * @param {string} selector
+ */
+async function tapOn(page, selector) {
+  const box = await boxOf(page, selector);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+/**
  * @param {Page} page
  * @param {string} name
  */
-async function tapPad(page, name) {
-  const button = await boxOf(page, `#pad button[aria-label="${name}"]`);
-  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
-}
+const tapPad = (page, name) => tapOn(page, `#pad button[aria-label="${name}"]`);
 
 describe('screens', () => {
   test('the game fills each screen at its largest whole multiple, recomputed as the screen turns and zooms', async () => {
@@ -943,6 +958,203 @@ describe('screens', () => {
     await page.close();
   });
 
+  test('the page holds still as it loads: its layout shifts add up to less than 0.02 on every screen', async () => {
+    for (const [name, options] of Object.entries(screens)) {
+      const page = await newPage(options);
+      await page.addInitScript(() => {
+        window.gobblerLayoutShift = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of /** @type {(PerformanceEntry & { value: number, hadRecentInput: boolean })[]} */ (list.getEntries()))
+            if (!entry.hadRecentInput) window.gobblerLayoutShift += entry.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      // The game's code held back until the page has drawn itself once, as on a slow network.
+      /** @type {(value?: unknown) => void} */
+      let letCodeIn = () => {};
+      const codeHeld = new Promise((resolve) => { letCodeIn = resolve; });
+      await page.route(/gobbler\.[0-9a-f]+\.wasm$/, async (route) => {
+        await codeHeld;
+        await route.continue();
+      });
+      await page.goto(`${base}/site/index.html`, { waitUntil: 'commit' });
+      await page.waitForFunction(() => performance.getEntriesByType('paint').length > 0, null, WAIT);
+      letCodeIn();
+      await page.waitForSelector('#gesture:not([hidden])', WAIT);
+      await page.waitForFunction(() => performance.getEntriesByName('gobbler-first-frame').length > 0, null, WAIT);
+      const scale = await settledScale(page, name);
+      // Shifts are reported with the next frames the browser draws.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const shift = await page.evaluate(() => window.gobblerLayoutShift);
+      assert.ok(shift < 0.02, `${name}: layout shift ${shift}`);
+      // The 1280x800 laptop has just the room for the game at 4x, if the lines around it give it.
+      if (name === 'laptop') assert.equal(scale, 4, 'the laptop');
+      await page.close();
+    }
+  });
+
+  test('every game pixel is a square of the same device pixels: the screen as shown against the canvas, at six device pixel ratios', async () => {
+    for (const ratio of [1, 1.25, 1.5, 2, 2.625, 3]) {
+      const page = await newPage({ ...phone, deviceScaleFactor: ratio });
+      await startPlaying(page, 'site');
+      await settledScale(page, `at ${ratio}`);
+      const screenshot = (await page.screenshot()).toString('base64');
+      // Each device pixel of the canvas's box on the screen beside the game pixel it shows.
+      const fault = await page.evaluate(async (png) => {
+        const game = document.querySelector('canvas');
+        const context = game?.getContext('2d');
+        if (!game || !context) return 'no canvas';
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const screen = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        if (!screen) return 'no 2D context';
+        screen.drawImage(image, 0, 0);
+        const box = game.getBoundingClientRect();
+        const [left, top] = [Math.round(box.left * devicePixelRatio), Math.round(box.top * devicePixelRatio)];
+        const scale = Math.round(box.width * devicePixelRatio / game.width);
+        const [width, height] = [game.width * scale, game.height * scale];
+        const seen = new Uint32Array(screen.getImageData(left, top, width, height).data.buffer);
+        const drawn = new Uint32Array(context.getImageData(0, 0, game.width, game.height).data.buffer);
+        let wrong = 0;
+        let first = '';
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            if (seen[y * width + x] === drawn[Math.floor(y / scale) * game.width + Math.floor(x / scale)]) continue;
+            wrong += 1;
+            first ||= `(${x}, ${y})`;
+          }
+        }
+        return wrong === 0 ? '' : `${wrong} of ${width * height} device pixels wrong, the first at ${first}, ${scale} a game pixel`;
+      }, screenshot);
+      assert.equal(fault, '', `at ${ratio} device pixels a CSS pixel`);
+      await page.close();
+    }
+  });
+
+  test('screen sizes: Fit fills the stage, the game\'s four show the game area at their size, the marks say which', async () => {
+    // CSS pixels across for each item: a whole multiple of device pixels, the one nearest the
+    // size that fits. A phone of 3 device pixels a CSS pixel has room for 2:1 but not for 3:1; a
+    // desktop zoomed to 1.25 shows 1:1 one device pixel a game pixel.
+    /** @type {Record<string, number>} the game area's pixels across at each item: Fit is the game's 1:1 */
+    const gameWidths = { pageFit: 210, mnuTimesHalf: 105, mnuTimesOne: 210, mnuTimesTwo: 420, mnuThreeTimesOne: 630 };
+    const sizes = [
+      { screen: 'desktop', widths: { pageFit: 1050, mnuTimesHalf: 105, mnuTimesOne: 210, mnuTimesTwo: 420, mnuThreeTimesOne: 630 } },
+      { screen: 'phone', widths: { pageFit: 350, mnuTimesHalf: 105, mnuTimesOne: 210, mnuTimesTwo: 280, mnuThreeTimesOne: 210 } },
+      { screen: 'desktop at 1.25', options: { ...screens.desktop, deviceScaleFactor: 1.25 },
+        widths: { pageFit: 1008, mnuTimesHalf: 84, mnuTimesOne: 168, mnuTimesTwo: 336, mnuThreeTimesOne: 504 } },
+    ];
+    for (const { screen, options = screens[screen], widths } of sizes) {
+      const page = await newPage(options);
+      await startPlaying(page, 'site');
+      /** @type {[string, number][]} each item in turn, and Fit again */
+      const steps = [...Object.entries(widths), ['pageFit', widths.pageFit]];
+      for (const [name, width] of steps) {
+        const what = `${screen}, ${name}`;
+        if (name !== 'pageFit' || (await shown(page)).width !== 210) await choose(page, 'Settings', 'ScreenSz', name);
+        const [cssWidth, gameWidth] = [width, gameWidths[name] ?? 0];
+        await page.waitForFunction(({ css, game }) => {
+          const canvas = document.querySelector('canvas');
+          return canvas !== null && canvas.width === game && Math.abs(canvas.getBoundingClientRect().width - css) < 0.01;
+        }, { css: cssWidth, game: gameWidth }, WAIT).catch(async () => {
+          const seen = await shown(page);
+          assert.fail(`${what}: ${seen.width} pixels shown ${seen.canvas.width} CSS px wide, expected ${gameWidth} shown ${cssWidth}`);
+        });
+        // Boxes are measured in 1/64 CSS pixel.
+        const { canvas, stage, ratio, width: across, height: down } = await shown(page);
+        /** @param {number} cssPixels */
+        const wholeDevicePixels = (cssPixels) => Math.abs(cssPixels * ratio - Math.round(cssPixels * ratio)) <= ratio / 64;
+        const scale = canvas.width * ratio / across;
+        assert.ok(Number.isInteger(scale) && Math.abs(canvas.height * ratio - scale * down) <= ratio / 64,
+          `${what}: ${scale} device pixels a game pixel, both ways`);
+        for (const edge of [canvas.left, canvas.top]) assert.ok(wholeDevicePixels(edge), `${what}: an edge at ${edge}`);
+        assert.ok(Math.abs(canvas.left + canvas.width / 2 - (stage.left + stage.width / 2)) <= 1, `${what}: centred across`);
+        assert.ok(Math.abs(canvas.top + canvas.height / 2 - (stage.top + stage.height / 2)) <= 1, `${what}: centred down`);
+        // One of the five is checked, for the eye and for a screen reader alike.
+        const marks = await page.$$eval('[data-name="ScreenSz"] + ul [role=menuitemradio]', (entries) =>
+          entries.map((entry) => [entry.getAttribute('data-name'), entry.getAttribute('aria-checked'), entry.classList.contains('checked')]));
+        assert.deepEqual(marks, Object.keys(widths).map((item) => [item, String(item === name), item === name]), what);
+        if (screen === 'desktop') await page.screenshot({ path: path.join(shots, `desktop-${name}.png`) });
+      }
+      await page.close();
+    }
+  });
+
+  test('the first tap or key is the gesture alone: a tap leaves the title waiting, F10 and Alt reach the menu bar', async () => {
+    const title = runSim({ name: 'gesture-title', variant: 'site', seed: 1, frames: 1 });
+    const page = await newPage(phone);
+    await page.goto(`${base}/site/index.html`);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    await tapGame(page);
+    await page.waitForFunction(() => window.gobblerCueLog.some((entry) => entry.cue === 'sounds/GAMEBEGINNING.wav'), null, WAIT);
+    await framesPass(page, 5);  // a game the tap had started would have left its title by now
+    assert.equal(await canvasDifference(page, title.pngUrl), '', 'the title after the first tap');
+    await page.screenshot({ path: path.join(shots, 'phone-first-tap.png') });
+    await page.close();
+
+    for (const key of ['F10', 'Alt']) {
+      const keys = await newPage(screens.laptop);
+      await keys.goto(`${base}/site/index.html`);
+      await keys.waitForSelector('#gesture:not([hidden])', WAIT);
+      await keys.keyboard.press(key);
+      await keys.waitForSelector('#gesture', { ...WAIT, state: 'hidden' });
+      await waitForCanvas(keys, title.pngUrl);
+      assert.equal(await keys.evaluate(() => document.activeElement?.getAttribute('data-name')), 'File', `${key} first`);
+      await keys.keyboard.press('ArrowDown');
+      assert.equal(await keys.getAttribute('[data-name="File"]', 'aria-expanded'), 'true', `${key} first, then Down`);
+      await keys.close();
+    }
+  });
+
+  test('menus by touch: a tap opens a menu, a tap on another title opens that one, a tap on an item chooses', async () => {
+    const page = await newPage(phone);
+    await startPlaying(page, 'site');
+    /** @returns {Promise<string[]>} the names of the open menus and submenus */
+    const open = () => page.$$eval('#menubar [aria-expanded=true]', (openers) => openers.map((opener) => opener.getAttribute('data-name') ?? ''));
+    await tapOn(page, '[data-name="File"]');
+    assert.deepEqual(await open(), ['File']);
+    await tapOn(page, '[data-name="Settings"]');
+    assert.deepEqual(await open(), ['Settings'], 'a tap on Settings while File is open');
+    await tapOn(page, '[data-name="SNDs"]');
+    assert.deepEqual(await open(), ['Settings', 'SNDs']);
+    await page.screenshot({ path: path.join(shots, 'phone-menus.png') });
+    await tapOn(page, '[data-name="File"]');
+    assert.deepEqual(await open(), ['File'], 'a tap on File while Settings is open');
+    await tapOn(page, '[data-name="File"]');
+    assert.deepEqual(await open(), [], 'a tap on the open menu\'s title closes it');
+    await tapOn(page, '[data-name="Settings"]');
+    await tapOn(page, '[data-name="SNDs"]');
+    await tapOn(page, '[data-name="mnuSoundOff"]');
+    assert.deepEqual(await open(), []);
+    await page.waitForFunction(() => document.querySelector('[data-name="mnuSoundOff"]')?.classList.contains('checked'), null, WAIT);
+    assert.deepEqual(problems(page), []);
+    await page.close();
+  });
+
+  test('the ended screen on a phone: Play again fits a finger, and no menu item seems to work that cannot', async () => {
+    const title = runSim({ name: 'ended-title', variant: 'site', seed: 1, frames: 1 });
+    const page = await newPage(phone);
+    await startPlaying(page, 'site');
+    for (const name of ['File', 'mnuQuit']) await tapOn(page, `[data-name="${name}"]`);
+    await page.waitForSelector('#ended:not([hidden])', WAIT);
+    const restart = await boxOf(page, '#restart');
+    assert.ok(restart.height >= 44, `Play again is ${restart.height} CSS px high`);
+    /** @param {string} name */
+    const disabled = (name) => page.getAttribute(`[data-name="${name}"]`, 'aria-disabled');
+    for (const name of ['File', 'mnuNew']) await tapOn(page, `[data-name="${name}"]`);
+    assert.equal(await disabled('mnuEasy'), 'true', 'New Game > Easy after Quit');
+    const [shade, plain] = await page.$$eval('[data-name="mnuEasy"], [data-name="Settings"]', (entries) =>
+      entries.map((entry) => getComputedStyle(entry).color));
+    assert.notEqual(shade, plain, 'Easy is greyed beside the name of Settings');
+    await page.screenshot({ path: path.join(shots, 'phone-ended.png') });
+    await tapOn(page, '[data-name="mnuEasy"]');
+    assert.equal(await page.isVisible('#ended'), true, 'the ended screen stays');
+    await tapOn(page, '#restart');
+    await waitForCanvas(page, title.pngUrl);
+    assert.equal(await disabled('mnuEasy'), null, 'the game runs again: its items work');
+    assert.deepEqual(problems(page), []);
+    await page.close();
+  });
+
   test('a phone plays by touch alone: a tap starts, swipes and the pad steer, the pad pauses, a tap resumes', async () => {
     const page = await newPage(phone);
     await page.goto(`${base}/site/index.html`);
@@ -956,7 +1168,7 @@ describe('screens', () => {
     await swipe(page, 0, -60);
     await tapPad(page, 'Pause');
     await page.waitForSelector('#paused:not([hidden])', WAIT);
-    assert.equal(await page.textContent('#paused'), 'Paused: tap to resume');
+    assert.equal(await page.innerText('#paused'), 'Paused: tap to resume');
     assert.equal(await checked(page, 'mnuPause'), true, 'the pad pauses through File > Pause');
     await page.screenshot({ path: path.join(shots, 'phone-paused.png') });
     await tapGame(page);
@@ -1272,7 +1484,7 @@ describe('site', () => {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, WAIT);
   }
 
-  test('installable: the manifest names the game, its colours and its icons, and Chromium finds nothing missing', async () => {
+  test('installable and findable: the manifest names the game, its colours and its icons, Chromium finds nothing missing, and the page describes itself', async () => {
     const page = await newPage();
     await loadKept(page, 'site');
     const session = await page.context().newCDPSession(page);
@@ -1290,6 +1502,8 @@ describe('site', () => {
       assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
     }
     assert.deepEqual(icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+    // What a search result shows under the page's title.
+    assert.match(await page.$eval('meta[name="description"]', (meta) => meta.getAttribute('content') ?? ''), /^A small arcade maze game: .{20,}/);
     await page.close();
   });
 
@@ -1306,29 +1520,55 @@ describe('site', () => {
     await page.close();
   });
 
-  test('an update: the next visit after a new build gets the new files, and the old cache is gone', async () => {
-    const page = await newPage();
-    await loadKept(page, 'update');
-    const cacheNames = () => page.evaluate(() => caches.keys());
+  test('an update: the next visit after a new build gets it, a tab open on the old build keeps it until reloaded, then its cache goes', async () => {
+    const old = await newPage();
+    await loadKept(old, 'update');
+    // The builds' caches, beside the one that says which build each tab runs.
+    /** @param {Page} tab */
+    const buildCaches = (tab) => tab.evaluate(() => caches.keys()).then((names) => names.filter((name) => !name.startsWith('gobbler tabs ')));
+    const cacheNames = () => buildCaches(old);
     assert.equal((await cacheNames()).length, 1);
-    // A next build: another version, another page.
+    /**
+     * What a file of the site holds, asked for by that tab.
+     * @param {Page} tab
+     * @param {string} name
+     */
+    const fetched = (tab, name) => tab.evaluate((file) => fetch(file).then((response) => response.ok ? response.text() : `${response.status}`), name);
+    const oldLevel = await fetched(old, 'leveldata/level1.gob');
+    const taken = old.evaluate(() => new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true), { once: true })));
+    // A next build: another version, another page, another first level, and the game's code
+    // under another name (the old one is gone from the server).
     const nextWorker = path.join(scratch, 'next-service-worker.js');
-    fs.writeFileSync(nextWorker, worker().replace(/"version":"[0-9a-f]+"/, '"version":"0123456789abcdef"'));
+    fs.writeFileSync(nextWorker, worker().replace(/"version":"[0-9a-f]+"/, '"version":"0123456789abcdef"').replace(`"${wasmName}",`, ''));
     const nextPage = path.join(scratch, 'next-index.html');
     fs.writeFileSync(nextPage, fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8')
       .replace('<title>Gobbler</title>', '<title>Gobbler, next build</title>'));
-    Object.assign(nextBuild, { 'service-worker.js': nextWorker, 'index.html': nextPage });
+    Object.assign(nextBuild, { 'service-worker.js': nextWorker, 'index.html': nextPage,
+                               'leveldata/level1.gob': path.join(here, 'data/short.gob'), [wasmName]: null });
 
-    // This visit is served from the stored build while the new one is stored.
-    await page.goto(`${base}/update/index.html`);
-    assert.equal(await page.title(), 'Gobbler');
+    // A visit in another tab is served from the stored build while the new one is stored; the
+    // new worker then takes over both tabs.
+    const visit = await old.context().newPage();
+    await visit.goto(`${base}/update/index.html`);
+    assert.equal(await visit.title(), 'Gobbler');
+    assert.equal(await taken, true);
+    // The open tab still gets its own build: its data, and its game's code the server lost.
+    assert.equal(await fetched(old, 'leveldata/level1.gob'), oldLevel, 'the old tab\'s first level');
+    assert.equal((await fetched(old, wasmName)).length > 1000, true, 'the old tab\'s game code');
+    // Reloaded, the tab gets the new build; once no tab runs the old build, its cache goes.
+    await visit.goto(`${base}/update/index.html`);
+    assert.equal(await visit.title(), 'Gobbler, next build');
+    assert.equal(await fetched(visit, 'leveldata/level1.gob'), fs.readFileSync(path.join(here, 'data/short.gob'), 'utf8'));
+    assert.equal((await cacheNames()).length, 2, 'the old build stays while a tab runs it');
+    await old.goto('about:blank');
+    await visit.goto(`${base}/update/index.html`);
     const deadline = Date.now() + WAIT.timeout;
-    while (!(await cacheNames()).every((name) => name.endsWith(' 0123456789abcdef')))
-      if (Date.now() > deadline) assert.fail(`the old cache stayed: ${await cacheNames()}`);
-      else await page.waitForTimeout(100);
-    assert.equal((await cacheNames()).length, 1);
-    await page.goto(`${base}/update/index.html`);
-    assert.equal(await page.title(), 'Gobbler, next build');
-    await page.close();
+    for (;;) {
+      const names = await buildCaches(visit);
+      if (names.length === 1 && names[0]?.endsWith(' 0123456789abcdef')) break;
+      if (Date.now() > deadline) assert.fail(`the old cache stayed: ${names}`);
+      await visit.waitForTimeout(100);
+    }
+    await old.close();  // and its context, with the other tab
   });
 });

@@ -1,8 +1,8 @@
 // The browser platform's input, as sdl_input.cpp is the desktop's: the page's raw events (keys,
-// game controllers, fingers, the touch pad, menu items, looking away) arrive at the exported
-// functions at the end of this file, go through the shared input policy and are only queued;
-// the game takes them from NextMessage once per frame. The page's side is site/input.js and
-// site/menu_bar.js; the canvas, sound and waits are web_platform.cpp's.
+// game controllers, fingers and the mouse on the game, the touch pad, menu items, looking away)
+// arrive at the exported functions at the end of this file, go through the shared input policy
+// and are only queued; the game takes them from NextMessage once per frame. The page's side is
+// site/input.js and site/menu_bar.js; the canvas, sound and waits are web_platform.cpp's.
 #include <emscripten.h>
 
 #include <iterator>
@@ -92,6 +92,8 @@ bool WebPlatform::FingerMoved(double dx, double dy) {
 
 void WebPlatform::Tapped() { Carry(InputPolicy::Tapped(WhatIsOpen())); }
 
+void WebPlatform::Clicked() { Carry(InputPolicy::Clicked(WhatIsOpen())); }
+
 void WebPlatform::TouchPadButtonDown(int button) {
   if (button >= 0 && button < static_cast<int>(std::size(kTouchPad)))
     Carry(input_.PadButtonDown(kTouchPad[button].button, WhatIsOpen()));
@@ -155,6 +157,10 @@ EMSCRIPTEN_KEEPALIVE int gobbler_finger_moved(double dx, double dy) {
 
 EMSCRIPTEN_KEEPALIVE void gobbler_tapped() {
   if (WebPlatform* platform = WebPlatform::Active()) platform->Tapped();
+}
+
+EMSCRIPTEN_KEEPALIVE void gobbler_clicked() {
+  if (WebPlatform* platform = WebPlatform::Active()) platform->Clicked();
 }
 
 EMSCRIPTEN_KEEPALIVE void gobbler_touch_pad_button(int button) {

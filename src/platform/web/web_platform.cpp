@@ -23,7 +23,10 @@ EM_JS(void, page_set_checked, (const char* name, int checked), {
 EM_JS(void, page_present, (const std::uint32_t* pixels, int width, int height), {
   GobblerPage.present(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height);
 });
-EM_JS(void, page_show_paused, (const char* notice), { GobblerPage.showPaused(notice ? UTF8ToString(notice) : null); });
+// The paused notice in both wordings: the page shows the one of what the player holds.
+EM_JS(void, page_show_paused, (const char* keys, const char* touch), {
+  GobblerPage.showPaused(keys ? { keys: UTF8ToString(keys), touch: UTF8ToString(touch) } : null);
+});
 EM_JS(void, page_show_score_line, (int level, int score, int lives), { GobblerPage.showScoreLine(level, score, lives); });
 EM_JS(void, page_frame_done, (), { GobblerPage.frameDone(); });
 EM_ASYNC_JS(void, page_message_box, (const char* text, const char* title), {
@@ -111,7 +114,7 @@ void WebPlatform::BuildWindow() {
 
 WebPlatform::~WebPlatform() {
   active_ = nullptr;
-  page_show_paused(nullptr);
+  page_show_paused(nullptr, nullptr);
   page_silence();
 }
 
@@ -185,7 +188,12 @@ void WebPlatform::Sound::Rest() { page_rest_sound(); }
 // --- The window ---
 
 void WebPlatform::ShowStatus(const GameStatus& status) {
-  if (status.paused != ShowsPaused()) page_show_paused(status.paused ? std::string(kPausedNoticeTouch).c_str() : nullptr);
+  if (status.paused != ShowsPaused()) {
+    if (status.paused)
+      page_show_paused(std::string(kPausedNoticeKeys).c_str(), std::string(kPausedNoticeTouch).c_str());
+    else
+      page_show_paused(nullptr, nullptr);
+  }
   // The score line for a screen reader, only when it says something new.
   const GameStatus& shown = Status();
   if (status.inPlay && (!shown.inPlay || status.level != shown.level || status.score != shown.score ||

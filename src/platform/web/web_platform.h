@@ -49,10 +49,11 @@ class WebPlatform : public Platform {
   void PadButtonDown(int button);
   void PadStickMoved(int pad, double x, double y);
   // A finger on the game area: moved by (dx, dy) CSS pixels since it touched down or last
-  // swiped (true: this was a swipe), or lifted without a swipe. A button of the touch pad, by
-  // its index in the pad's table.
+  // swiped (true: this was a swipe), or lifted without a swipe; the mouse's button pressed on
+  // it. A button of the touch pad, by its index in the pad's table.
   bool FingerMoved(double dx, double dy);
   void Tapped();
+  void Clicked();
   void TouchPadButtonDown(int button);
   void MenuChosen(MenuItem item);
   void LookedAway();

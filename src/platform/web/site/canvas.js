@@ -1,13 +1,23 @@
-// The game area on the page: the canvas shows each picture the game presents, at the largest
-// whole multiple of its pixels, in device pixels, that fits the stage, centred; full screen;
-// and once the first picture shows, the site kept for playing offline (service-worker.js).
-// Imports parts.js.
+// The game area on the page: the canvas shows each picture the game presents, centred, at the
+// largest whole multiple of its pixels, in device pixels, that fits the stage (Fit), or at its
+// size in CSS pixels (one of the game's screen sizes); full screen; and once the first picture
+// shows, the site kept for playing offline (service-worker.js). Imports parts.js.
 import { canvas, part } from './parts.js';
 
 const context = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
 const stage = part('stage', HTMLElement);
 /** @type {ImageData | null} of the canvas's size */
 let picture = null;
+let fills = true;  // Fit: the canvas fills the stage; else it shows at its size
+
+/**
+ * Fit, or the game area at its size.
+ * @param {boolean} fit
+ */
+export function fillStage(fit) {
+  fills = fit;
+  layout();
+}
 
 /**
  * A picture of the game: the canvas takes its size, pixel for pixel.
@@ -44,21 +54,25 @@ function keepForOffline() {
     .catch((error) => console.warn(`gobbler: the site is not kept for offline play: ${error.message}`));
 }
 
-// The canvas is shown at the largest whole multiple of its pixels, in device pixels, that fits
-// the stage, centred, on whole device pixels: every game pixel is a square of the same device
-// pixels, in or out of full screen, at any zoom. A stage too small for even one shows it 1:1.
+// The canvas is shown at a whole multiple of its pixels in device pixels, centred, on whole
+// device pixels: every game pixel is a square of the same device pixels, in or out of full
+// screen, at any zoom. Fit takes the largest multiple that fits the stage; a screen size the
+// one nearest its size in CSS pixels, as long as it fits. A stage too small for even one shows
+// it 1:1. The canvas keeps its own size in CSS pixels and is moved and scaled by a transform,
+// which the browser takes exactly: a CSS size such as 316.667 px would be rounded to the
+// layout's 1/64 px, and rows of device pixels would show the neighbouring game row.
 function layout() {
   const box = stage.getBoundingClientRect();
   const ratio = window.devicePixelRatio || 1;
-  const scale = Math.max(1, Math.floor(Math.min(box.width * ratio / canvas.width, box.height * ratio / canvas.height)));
+  const largest = Math.floor(Math.min(box.width * ratio / canvas.width, box.height * ratio / canvas.height));
+  const scale = Math.max(1, fills ? largest : Math.min(Math.round(ratio), largest));
   const width = canvas.width * scale;
   const height = canvas.height * scale;
   const left = Math.round(box.left * ratio + (box.width * ratio - width) / 2);
   const top = Math.round(box.top * ratio + (box.height * ratio - height) / 2);
-  canvas.style.width = `${width / ratio}px`;
-  canvas.style.height = `${height / ratio}px`;
-  canvas.style.left = `${left / ratio - box.left}px`;
-  canvas.style.top = `${top / ratio - box.top}px`;
+  canvas.style.width = `${canvas.width}px`;
+  canvas.style.height = `${canvas.height}px`;
+  canvas.style.transform = `translate(${left / ratio - box.left}px, ${top / ratio - box.top}px) scale(${scale / ratio})`;
 }
 
 // Laid out again when the stage changes size (the window, a rotation, full screen, the pad

@@ -14,6 +14,7 @@
  * @property {(dx: number, dy: number) => number} finger_moved
  *   CSS pixels since the finger touched down or last swiped; 1 when this was a swipe
  * @property {() => void} tapped
+ * @property {() => void} clicked  the mouse's button pressed on the game
  * @property {(button: number) => void} touch_pad_button  by its index in the pad's table
  * @property {(item: number) => void} menu_chosen  by its number in the game's menu table
  * @property {() => void} looked_away

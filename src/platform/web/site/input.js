@@ -1,8 +1,8 @@
 // The player's raw input, each event handed at once to the game's input policy (game.js, to
 // web_input.cpp), which says what it means and queues it for the next frame: keys, game
-// controllers, fingers on the game (swipes and taps), the touch screen's direction pad, and the
-// player looking away. The window's keys go on to the menu bar (menuBarKey). Imports parts.js,
-// game.js and menu_bar.js.
+// controllers, fingers on the game (swipes and taps) and the mouse's clicks there, the touch
+// screen's direction pad, and the player looking away. The window's keys go on to the menu bar
+// (menuBarKey). Imports parts.js, game.js and menu_bar.js.
 import { game } from './game.js';
 import { menuBarKey } from './menu_bar.js';
 import { part } from './parts.js';
@@ -65,7 +65,7 @@ window.addEventListener('keyup', (event) => game('key_up', event.keyCode), true)
 window.addEventListener('blur', () => game('looked_away'));
 document.addEventListener('visibilitychange', () => { if (document.hidden) game('looked_away'); });
 
-// --- Touch: swipes and taps on the game, and the direction pad ---
+// --- Touch and the mouse: swipes, taps and clicks on the game, and the direction pad ---
 // A touch screen shows the pad and speaks of taps: one whose main pointer is a finger, or any
 // once a finger has touched it.
 function touchScreen() { document.body.classList.add('touch'); }
@@ -76,7 +76,10 @@ const pad = part('pad', HTMLElement);
 /** @type {{ id: number, x: number, y: number, swiped: boolean } | null} where the finger on the game touched down or last swiped */
 let finger = null;
 stage.addEventListener('pointerdown', (event) => {
-  if (event.pointerType === 'mouse') return;
+  if (event.pointerType === 'mouse') {
+    if (event.button === 0) game('clicked');
+    return;
+  }
   touchScreen();
   if (finger) return;  // a second finger is no new gesture
   finger = { id: event.pointerId, x: event.clientX, y: event.clientY, swiped: false };

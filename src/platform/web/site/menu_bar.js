@@ -3,7 +3,9 @@
 // move, Enter or Space choose, and Escape (the game's key for it, see escapeMenus) closes a
 // level and at last gives the keys back to the game. While the bar has the keys or a menu is
 // open, the game waits at its message step (menusClosed); a chosen item goes to the game.
-// Imports parts.js and game.js; input.js hands it the window's keys (menuBarKey).
+// Settings > Screen Size begins with the page's own Fit. Imports canvas.js, parts.js and
+// game.js; input.js hands it the window's keys (menuBarKey).
+import { fillStage } from './canvas.js';
 import { game } from './game.js';
 import { canvas, part } from './parts.js';
 
@@ -12,6 +14,16 @@ const bar = part('menubar', HTMLElement);
 let openTop = null;
 /** @type {Map<string, HTMLElement>} the items by name */
 const items = new Map();
+/** @type {Map<string, boolean>} the check marks as the game sets them, by the item's name */
+const gameChecks = new Map();
+
+// Screen Size's first item is the page's own: Fit, the game at 1:1 filling the stage at the
+// largest whole multiple (canvas.js), where the game's sizes show the game area at that size.
+// To the game Fit is the 1:1 command. The submenu's marks show which of the five is in force.
+const SIZES = 'ScreenSz';
+const FIT = 'pageFit';
+const FIT_SIZE = 'mnuTimesOne';
+let fitting = true;
 /** @type {(() => void)[]} the game's message step, held while the bar has the keys */
 let menusClosedWaiters = [];
 let altAlone = false;  // Alt is down and no other key came since
@@ -50,6 +62,17 @@ function asElement(element) {
 function entryOf(event) {
   const found = event.target instanceof Element ? event.target.closest('[role^=menuitem]') : null;
   return found instanceof HTMLElement ? found : null;
+}
+
+/**
+ * The name on the bar of the menu an entry is in, or the name itself.
+ * @param {HTMLElement} entry
+ * @returns {HTMLElement}
+ */
+function topOf(entry) {
+  const holder = [...bar.children].find((child) => child.contains(entry));
+  const top = holder?.querySelector(':scope > [role=menuitem]');
+  return top instanceof HTMLElement ? top : entry;
 }
 
 /** True while a menu is open or the bar has the keys: the game then waits. */
@@ -160,7 +183,48 @@ function stepFrom(entries, entry, step) {
 /** @param {HTMLElement} entry */
 function choose(entry) {
   closeMenus();
+  if (entry.getAttribute('aria-disabled') === 'true') return;
+  if (isSize(entry)) {
+    fitting = entry.dataset.name === FIT;
+    showSizeMarks();
+    fillStage(fitting);
+  }
   game('menu_chosen', Number(entry.dataset.item));
+}
+
+/** @param {HTMLElement} entry */
+const isSize = (entry) => entry.closest('ul')?.previousElementSibling?.getAttribute('data-name') === SIZES;
+
+/**
+ * An item's check mark as shown.
+ * @param {HTMLElement} entry
+ * @param {boolean} checked
+ */
+function mark(entry, checked) {
+  entry.classList.toggle('checked', checked);
+  if (entry.hasAttribute('aria-checked')) entry.setAttribute('aria-checked', String(checked));
+}
+
+// Fit, or else the size the game has checked.
+function showSizeMarks() {
+  for (const [name, entry] of items)
+    if (isSize(entry)) mark(entry, name === FIT ? fitting : !fitting && Boolean(gameChecks.get(name)));
+}
+
+// Fit as Screen Size's first item, a choice that is the game's 1:1 item.
+function addFit() {
+  const oneToOne = items.get(FIT_SIZE);
+  const holder = oneToOne?.closest('ul')?.firstElementChild;
+  if (!oneToOne || !holder) return;
+  const fit = Object.assign(document.createElement('span'), { tabIndex: -1, textContent: 'Fit' });
+  Object.assign(fit.dataset, { name: FIT, item: oneToOne.dataset.item });
+  fit.setAttribute('role', 'menuitemradio');
+  fit.setAttribute('aria-checked', 'false');
+  const fitHolder = document.createElement('li');
+  fitHolder.setAttribute('role', 'none');
+  fitHolder.append(fit);
+  holder.before(fitHolder);
+  items.set(FIT, fit);
 }
 
 /** @param {HTMLElement | undefined} top */
@@ -176,8 +240,14 @@ function focusBar(top = tops()[0]) {
  * @param {string} table
  */
 export function buildMenus(table) {
+  // The game builds the bar again as it starts: the keys stay on the bar if it had them (F10 as
+  // the player's first key, say), on the same menu's name.
+  const active = document.activeElement;
+  const hadKeys = active instanceof HTMLElement && bar.contains(active) ? topOf(active).dataset.name : null;
+  closeMenus(true);
   bar.textContent = '';
   items.clear();
+  gameChecks.clear();
   /** @type {HTMLElement[]} */
   const lists = [bar];
   for (const line of table.split('\n')) {
@@ -221,8 +291,26 @@ export function buildMenus(table) {
       items.set(name, entry);
     }
   }
+  addFit();
+  // The game starts again at 1:1: Fit, as at the first start.
+  fitting = true;
+  showSizeMarks();
+  fillStage(fitting);
   const first = tops()[0];
   if (first) first.tabIndex = 0;  // the bar is one stop of the Tab order
+  if (hadKeys !== null) focusBar(tops().find((top) => top.dataset.name === hadKeys));
+}
+
+/**
+ * Every item of the bar, enabled or shown disabled (no game runs after Quit, so none would
+ * serve them); the menus still open, to be read.
+ * @param {boolean} enabled
+ */
+export function enableItems(enabled) {
+  for (const entry of items.values()) {
+    if (enabled) entry.removeAttribute('aria-disabled');
+    else entry.setAttribute('aria-disabled', 'true');
+  }
 }
 
 /**
@@ -232,15 +320,17 @@ export function buildMenus(table) {
  */
 export function setChecked(name, checked) {
   const entry = items.get(name);
-  if (entry) {
-    entry.classList.toggle('checked', checked);
-    if (entry.hasAttribute('aria-checked')) entry.setAttribute('aria-checked', String(checked));
-  }
+  if (!entry) return;
+  gameChecks.set(name, checked);
+  if (isSize(entry)) showSizeMarks();
+  else mark(entry, checked);
 }
 
-// The mouse: a menu opens and closes with a click on its name, follows the pointer along the
-// bar while one is open; a submenu opens under the pointer; a click chooses. The pointer never
-// takes the keys from the game.
+// The mouse and fingers: a menu opens and closes with a click or a tap on its name; a submenu
+// opens with one on its entry; a click or a tap chooses. A mouse or a pen also leads: while a
+// menu is open, the menu and the submenu under the pointer open. A finger does not hover: its
+// tap's pointerover (and the mouseover the browser makes up for it) would open the menu that
+// its click then shut. The pointer never takes the keys from the game.
 bar.addEventListener('mousedown', (event) => event.preventDefault());
 bar.addEventListener('click', (event) => {
   const entry = entryOf(event);
@@ -254,9 +344,9 @@ bar.addEventListener('click', (event) => {
     choose(entry);
   }
 });
-bar.addEventListener('mouseover', (event) => {
+bar.addEventListener('pointerover', (event) => {
   const entry = entryOf(event);
-  if (!entry || !openTop) return;
+  if (!entry || !openTop || event.pointerType === 'touch') return;
   if (entry.classList.contains('top')) {
     if (entry !== openTop) openMenu(entry);
   } else if (entry.classList.contains('submenu')) {

@@ -16,11 +16,17 @@ export function problem(text) {
 }
 
 /**
- * The game's notice over a paused game, or null to take it away.
- * @param {string | null} notice
+ * The game's notice over a paused game, or null to take it away: in its words for keys and a
+ * mouse and in those for a touch screen, of which the page shows the one the player holds.
+ * @param {{ keys: string, touch: string } | null} notice
  */
 export function showPaused(notice) {
-  part('paused', HTMLElement).textContent = notice ?? '';
+  /**
+   * @param {string} text
+   * @param {string} kind
+   */
+  const words = (text, kind) => Object.assign(document.createElement('span'), { className: kind, textContent: text });
+  part('paused', HTMLElement).replaceChildren(...(notice ? [words(notice.keys, 'key-words'), words(notice.touch, 'touch-words')] : []));
   show('paused', notice !== null);
 }
 

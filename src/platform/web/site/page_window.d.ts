@@ -14,6 +14,8 @@ interface GobblerCueLogEntry {
 interface Window {
   /** What the page said went wrong, once it did (messages.js). */
   gobblerProblem?: string;
+  /** The page's layout shifts added up, as a browser test measures them. */
+  gobblerLayoutShift: number;
   /** The latest sound requests, oldest first (sound.js). */
   gobblerCueLog: GobblerCueLogEntry[];
   /** Frames the game has finished since the page loaded (test_hooks.js). */
