@@ -151,6 +151,9 @@ export async function linkReplay() {
   }
 }
 export const linkReplayText = () => linkedText;
+// A replay link given to the open page (its address changed but for the fragment, which loads
+// nothing) is opened as the page opens one: afresh.
+window.addEventListener('hashchange', () => { if (linkKind(location.href) === 'replay') location.reload(); });
 
 // --- The watch mode ---
 
