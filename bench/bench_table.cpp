@@ -197,6 +197,14 @@ void SimRows(Table& table, const json& sim) {
             Format("with the trace %.0f frames/s", *traced), "", std::nullopt);
 }
 
+// A replay's link: the autopilot's 1,500-frame game.
+void LinkRow(Table& table, const json& link) {
+  const double characters = link["link_characters"].get<double>();
+  table.Row(Format("replay link of the autopilot's %.0f-frame game", link["frames"].get<double>()),
+            Format("%.0f characters", characters), Format("replay %.0f bytes", link["replay_bytes"].get<double>()),
+            "under 2,000 characters", characters < 2000.0, Format("%.0f characters", characters));
+}
+
 // The browser build as make web-run serves it, and Lighthouse's view of it.
 void WebRows(Table& table, const json& web) {
   if (!web.contains("site_bytes") || !web.contains("lighthouse") || !web.contains("coverage")) {
@@ -241,6 +249,13 @@ void WebRows(Table& table, const json& web) {
               score >= aim, std::to_string(score) + (shortfalls.empty() ? "" : shortfalls + ")"));
   }
   const double interactive = lighthouse["interactive_ms"].get<double>() / 1000.0;
+  if (web.contains("replay_jump")) {
+    const json& jump = web["replay_jump"];
+    const double ms = jump["median_ms"].get<double>();
+    table.Row("watch mode: a jump from the first frame to the last of " + Format("%.0f", jump["frames"].get<double>()) +
+                  ", median of " + std::to_string(jump["jumps"].get<int>()),
+              Format("%.0f ms", ms), "", "under 100 ms", ms < 100.0, Format("%.0f ms", ms));
+  }
   table.Row(lighthouseRun + "time to interactive", Format("%.1f s", interactive), "", "under 4 s", interactive < 4.0,
             Format("%.1f s", interactive));
 }
@@ -248,8 +263,8 @@ void WebRows(Table& table, const json& web) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6 && argc != 7) {
-    std::cerr << "usage: bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json [WEB.json]\n";
+  if (argc != 7 && argc != 8) {
+    std::cerr << "usage: bench_table FRAMES.json SIM.json LOOP.json SPIN.json FULL_SCREEN.json LINK.json [WEB.json]\n";
     return 2;
   }
   try {
@@ -258,13 +273,15 @@ int main(int argc, char** argv) {
     const json loop = ReadJson(argv[3]);
     const json spin = ReadJson(argv[4]);
     const json fullScreen = ReadJson(argv[5]);
+    const json link = ReadJson(argv[6]);
     Table table;
     FrameRows(table, frames);
     StretchRows(table, frames);
     LoopRows(table, loop, spin);
     FullScreenRow(table, fullScreen, loop);
     SimRows(table, sim);
-    if (argc == 7) WebRows(table, ReadJson(argv[6]));
+    LinkRow(table, link);
+    if (argc == 8) WebRows(table, ReadJson(argv[7]));
     table.Print();
   } catch (const std::exception& error) {
     std::cerr << "bench_table: " << error.what() << "\n";

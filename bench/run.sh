@@ -12,6 +12,7 @@
 #   - difficulty_bench: levels cleared and times caught per 10,000 frames on each difficulty by
 #     a player that walks to the nearest dot and keeps a cell clear of the ghosts, and the share
 #     of frames in games that last 2,000 frames or more;
+#   - replay_link_bench: the link of the autopilot's 1,500-frame game, its clock a real one's;
 #   - with SITE_DIR (build/web/site), web_bench.mjs: the browser build's bytes as sent with
 #     brotli, page load to the first title frame and processor use while paused, in headless
 #     Chromium, and Lighthouse's scores for a phone on simulated 4G.
@@ -24,7 +25,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
 fi
 bench_dir="$1/bench"
 site_dir="${2:-}"
-for program in frame_bench sim_bench game_loop_bench bench_table difficulty_bench; do
+for program in frame_bench sim_bench game_loop_bench bench_table difficulty_bench replay_link_bench; do
   [ -x "$bench_dir/$program" ] || { echo "$0: no $bench_dir/$program; build the project first" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null || { echo "$0: Xvfb is missing (scripts/install-deps installs it)" >&2; exit 1; }
@@ -81,15 +82,18 @@ game_loop window loop.json
 game_loop window spin.json --spin
 game_loop full full_screen.json --full-screen
 
+echo "bench: replay_link_bench" >&2
+"$bench_dir/replay_link_bench" "$work/link.json" "$work/long.replay"
+
 web_report=()
 if [ -n "$site_dir" ]; then
-  echo "bench: web_bench.mjs (about 40 s)" >&2
-  node "$(dirname "$0")/web_bench.mjs" "$site_dir" "$work/web.json"
+  echo "bench: web_bench.mjs (about 45 s)" >&2
+  node "$(dirname "$0")/web_bench.mjs" "$site_dir" "$work/web.json" "$work/long.replay"
   web_report=("$work/web.json")
 fi
 
 "$bench_dir/bench_table" "$work/frame_bench.json" "$work/sim_bench.json" "$work/loop.json" "$work/spin.json" \
-  "$work/full_screen.json" "${web_report[@]}"
+  "$work/full_screen.json" "$work/link.json" "${web_report[@]}"
 
 echo
 echo "How hard each difficulty is for the autopilot (5 seeds, the shipped levels in turn):"

@@ -1,15 +1,15 @@
 // The browser build in headless Chromium (make bench), served as make web-run serves it
 // (scripts/serve-site.mjs): the bytes a browser is sent, page load to the first title frame, the
 // page's processor use over 10 s of a paused game, how much of a desktop page and of a phone the
-// game covers at 1:1, and Lighthouse's scores (mobile, simulated 4G). Writes them as JSON for
-// bench_table.
+// game covers at 1:1, Lighthouse's scores (mobile, simulated 4G), and with a long REPLAY the
+// watch mode's jump from its first frame to its last. Writes them as JSON for bench_table.
 //
-// node bench/web_bench.mjs SITE_DIR REPORT.json
+// node bench/web_bench.mjs SITE_DIR REPORT.json [REPLAY]
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const [siteDir, reportFile] = process.argv.slice(2);
+const [siteDir, reportFile, longReplay] = process.argv.slice(2);
 if (!siteDir || !reportFile || !fs.existsSync(path.join(siteDir, 'index.html'))) {
   console.error('usage: node bench/web_bench.mjs SITE_DIR REPORT.json (make web builds the site)');
   process.exit(2);
@@ -21,6 +21,7 @@ const { chromium } = await load('playwright-core/index.mjs');
 const { default: lighthouse } = await load('lighthouse/core/index.js');
 const chromeLauncher = await load('chrome-launcher/dist/index.js');
 const { serveSite } = await import(pathToFileURL(path.join(repo, 'scripts/serve-site.mjs')).href);
+const { packLink } = await import(pathToFileURL(path.join(repo, 'src/platform/web/site/links.js')).href);
 
 const LOADS = 9;  // page loads; the median counts
 const PAUSED_SECONDS = 10;
@@ -99,6 +100,39 @@ async function coverage(browser, url) {
   };
 }
 
+const JUMPS = 5;  // jumps from the first frame to the last; the median counts
+// The watch mode on a link to the replay: the time from the slider's move to the last frame until
+// the page shows that frame, the replay paused and its games' starts found.
+async function jumpToTheEnd(browser, url, replay) {
+  const page = await browser.newPage();
+  await page.goto(await packLink(url, 'replay', replay));
+  await page.keyboard.press('Space');  // the gesture
+  await page.waitForSelector('#watch:not([hidden])');
+  await page.click('#watch-pause');
+  await page.waitForFunction(() => document.getElementById('watch-starts').children.length > 0, null, { timeout: 120000 });
+  const frames = Number(await page.getAttribute('#watch-frame', 'max'));
+  const jump = (to) => page.evaluate((frame) => new Promise((resolve) => {
+    const slider = document.getElementById('watch-frame');
+    const where = document.getElementById('watch-where');
+    const start = performance.now();
+    new MutationObserver((changes, observer) => {
+      if (!where.textContent.startsWith(`Frame ${frame} of`)) return;
+      observer.disconnect();
+      resolve(performance.now() - start);
+    }).observe(where, { childList: true, characterData: true, subtree: true });
+    slider.value = String(frame);
+    slider.dispatchEvent(new Event('input'));
+  }), to);
+  const times = [];
+  for (let i = 0; i < JUMPS; ++i) {
+    await jump(0);
+    times.push(await jump(frames));
+  }
+  await page.close();
+  times.sort((a, b) => a - b);
+  return { frames, median_ms: times[Math.floor(JUMPS / 2)], jumps: JUMPS };
+}
+
 // Lighthouse's default run: a phone on simulated 4G. The scores out of 100, time to interactive,
 // and each weighed audit that fell short.
 async function lighthouseRun(url) {
@@ -137,6 +171,7 @@ try {
     coverage: await coverage(browser, url),
     lighthouse: await lighthouseRun(url),
   };
+  if (longReplay) report.replay_jump = await jumpToTheEnd(browser, url, fs.readFileSync(longReplay, 'utf8'));
   fs.writeFileSync(reportFile, `${JSON.stringify(report, null, 2)}\n`);
 } finally {
   await browser.close();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,8 @@
 struct RunOptions {
   std::string levelFile;   // played by every new game in place of the program's levels; empty: none
   std::string recordFile;  // the session's replay, written as the game goes; empty: none
+  // Told of the form as the run makes it (the page's live trace for the browser tests).
+  std::function<void(const frmGobbler&)> formMade;
 };
 
 // What a run could not do before its game began: a replay file that cannot be written.
@@ -47,6 +50,7 @@ int RunForm(const RunOptions& options, std::optional<replay::Recorder>& session,
     if constexpr (requires { platform.OfferReplaySaving([] { return std::string(); }); })
       platform.OfferReplaySaving([&recorder = *session] { return recorder.Text(); });
     frmGobbler form(platform);
+    if (options.formMade) options.formMade(form);
     form.Form_Activate();  // returns only by throwing ProgramEnded
   } catch (const ProgramEnded& ended) {
     return ended.exitCode;

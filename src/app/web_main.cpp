@@ -1,11 +1,13 @@
-// The page's program: the gesture screen, then the game on the web platform until the player
-// quits, then the ended screen, whose button starts the game again. With ?test=1 the page runs
-// the test mode instead (web_test_mode.h). The platform is src/platform/web/; the page's side
+// The page's program: the gesture screen, then the replay of the link that opened the page if
+// any, then the game on the web platform until the player quits, then the ended screen, whose
+// button starts the game again; "Watch the last game" shows its replay between runs
+// (web_replays.h). With ?test=1 the page runs the test mode instead (web_test_mode.h). The platform is src/platform/web/; the page's side
 // of these calls is GobblerPage (src/platform/web/site/page.js).
 #include <emscripten.h>
 
 #include "actors/sprite_sheet.h"
 #include "app/run_form.h"
+#include "app/web_replays.h"
 #include "app/web_test_mode.h"
 #include "platform/bitmap.h"
 #include "platform/web/web_platform.h"
@@ -16,7 +18,13 @@ namespace {
 // what the game needs first (it says so).
 EM_ASYNC_JS(int, page_load_data, (const char* folder), { return await GobblerPage.loadData(UTF8ToString(folder)) ? 1 : 0; });
 EM_ASYNC_JS(void, page_wait_for_gesture, (), { await GobblerPage.waitForGesture(); });
-EM_ASYNC_JS(void, page_wait_for_restart, (int exitCode), { await GobblerPage.waitForRestart(exitCode); });
+// After a run: 1 when the player chose to watch the last game, 0 to play again.
+EM_ASYNC_JS(int, page_wait_for_restart, (int exitCode), { return await GobblerPage.waitForRestart(exitCode); });
+// The browser tests' record of the live game, when they ask for one (window.gobblerLiveTrace):
+// the trace line of every frame as gobbler-sim writes it, without the platform's events (the
+// page's platform keeps none).
+EM_JS(int, page_live_trace_wanted, (), { return GobblerPage.liveTraceWanted() ? 1 : 0; });
+EM_JS(void, page_live_trace_line, (const char* line), { GobblerPage.liveTraceLine(UTF8ToString(line)); });
 
 // The title picture as the game first shows it, behind "Click or press a key to play".
 void ShowTitleBehindGesture() {
@@ -40,6 +48,23 @@ int main() {
   WebPlatform::BuildWindow();
   ShowTitleBehindGesture();
   page_wait_for_gesture();
-  std::optional<replay::Recorder> session;  // each run of the game, kept in memory only
-  for (;;) page_wait_for_restart(RunForm<WebPlatform>({}, session));
+  WatchPageLink();
+  RunOptions options;
+  WebPlatform::Options platformOptions;
+  const frmGobbler* form = nullptr;
+  int frame = 0;
+  replay::TraceWriter trace;
+  if (page_live_trace_wanted() != 0) {
+    options.formMade = [&](const frmGobbler& made) {
+      form = &made;
+      frame = 0;
+    };
+    platformOptions.frameShown = [&] { page_live_trace_line(trace.Line(frame++, *form, {}).c_str()); };
+  }
+  for (;;) {
+    // Each run of the game is recorded, in memory only.
+    const int exitCode = RunForm<WebPlatform>(options, PageSession(), platformOptions);
+    if (page_wait_for_restart(exitCode) == 1 && PageSession())
+      WatchOnPage(PageSession()->Text(), "the last game", true);
+  }
 }

@@ -5,15 +5,11 @@
 
 namespace replay {
 
-namespace {
-
 bool StartsAGame(const Message& message) {
   return message.kind == Message::Kind::MenuCommand &&
          (message.item == MenuItem::mnuEasy || message.item == MenuItem::mnuNormal ||
           message.item == MenuItem::mnuHard);
 }
-
-}  // namespace
 
 Player::Player(Script script, std::string programFolder)
     : replay_(script.replay.value_or(ReplayHeader{})),

@@ -216,6 +216,10 @@ using FrameObserver = std::function<void(int frame, const frmGobbler& form, Head
 int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
               const FrameObserver& observer = {});
 
+// True for a message that starts a game whatever is on screen (a New Game command); Enter starts
+// one only from the title.
+bool StartsAGame(const Message& message);
+
 // A replay played back for watching, one frame at a time or straight to any frame, on the
 // headless platform: the picture, the sounds and boxes of each frame, and the check marks are
 // there for a window to show. Going back plays again from the start, with no picture shown and

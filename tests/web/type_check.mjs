@@ -124,6 +124,7 @@ declare function stringToUTF8(text: string, pointer: number, size: number): void
 declare function lengthBytesUTF8(text: string): number;
 declare const HEAPU32: Uint32Array;
 declare const HEAP16: Int16Array;
+declare const HEAP32: Int32Array;
 declare const GobblerPage: typeof import(${pagePath}).GobblerPage;
 `);
   fs.writeFileSync(path.join(scratch, 'em_js.js'), functions.join('\n'));

@@ -6,7 +6,7 @@
 // node web_test.mjs SITE_DIR GOBBLER_SIM REPLAY_DIR   (label web in ctest; exit 77: no site)
 import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -49,6 +49,7 @@ const variants = {
   site: {},
   replay: { 'leveldata/level1.gob': path.join(replayDir, 'level1.gob') },
   short: { 'leveldata/level1.gob': path.join(here, 'data/short.gob') },
+  deadly: { 'leveldata/level1.gob': path.join(here, 'data/deadly.gob') },
   'no-wasm': { [wasmName]: null },
   'no-list': { 'files.txt': null },
   'no-sheet': { 'gb.bmp': null },
@@ -219,7 +220,7 @@ function firstDifferentLine(expected, actual) {
 
 /**
  * A trace line, as far as the tests read it.
- * @typedef {{ frame: number, bInPlay: number, bPaused: number, Gobbler: { pDirection: number } | null,
+ * @typedef {{ frame: number, bInPlay: number, bPaused: number, gScreenWidth: number, Gobbler: { pDirection: number } | null,
  *             events: { sound?: string, flags?: number, messageBox?: string, title?: string, end?: number }[] }} TraceLine
  */
 /**
@@ -298,9 +299,10 @@ async function boxOf(page, selector) {
  * @param {Page} page
  * @param {string} variant
  * @param {string | null} titleUrl
+ * @param {string} fragment  of the page's address: a link's
  */
-async function startPlaying(page, variant, titleUrl = null) {
-  await page.goto(`${base}/${variant}/index.html`);
+async function startPlaying(page, variant, titleUrl = null, fragment = '') {
+  await page.goto(`${base}/${variant}/index.html${fragment}`);
   await page.waitForSelector('#gesture:not([hidden])', WAIT);
   if (titleUrl) assert.equal(await canvasDifference(page, titleUrl), '', 'the title behind the gesture');
   // A plain click where the player sees the words: the overlay goes at the press.
@@ -1570,5 +1572,197 @@ describe('site', () => {
       await visit.waitForTimeout(100);
     }
     await old.close();  // and its context, with the other tab
+  });
+});
+
+// --- Replays: Share's link, the watch mode, and links the page refuses ---
+
+/**
+ * The replay a link carries, unpacked as the desktop's programs do (zlib).
+ * @param {string} link
+ */
+const replayOf = (link) => zlib.inflateRawSync(Buffer.from(link.slice(link.indexOf('#replay=') + 8), 'base64url')).toString();
+
+/**
+ * A wait for the frames of a game to pass, and a little more: the next key then arrives at an
+ * irregular moment within a frame, as a player's does.
+ * @param {Page} page
+ * @param {number} frames
+ */
+async function aPlayersPause(page, frames) {
+  await framesPass(page, frames);
+  await page.waitForTimeout(Math.floor(Math.random() * 180));
+}
+
+/**
+ * The link Share shows, once the page has packed it.
+ * @param {Page} page
+ */
+async function sharedLink(page) {
+  await page.click('#share');
+  await page.waitForSelector('#share-box[open]', WAIT);
+  await page.waitForFunction(() => /** @type {HTMLInputElement} */ (document.querySelector('#share-link')).value !== '', null, WAIT);
+  return page.$eval('#share-link', (field) => /** @type {HTMLInputElement} */ (field).value);
+}
+
+describe('replays', () => {
+  test('a game played in the page, shared by its link, plays in gobbler-sim as it went; the watch mode ends on its picture', async () => {
+    const page = await newPage();
+    await page.addInitScript(() => { window.gobblerLiveTrace = []; });
+    await startPlaying(page, 'deadly');
+    assert.equal(await page.isVisible('#after-game'), false, 'nothing to watch before a game');
+    await aPlayersPause(page, 2);
+    await page.keyboard.press('Enter');  // the first game: the ghost in the corridor soon catches the hero
+    await aPlayersPause(page, 2);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));  // looking away pauses it
+    await page.waitForSelector('#paused:not([hidden])', WAIT);
+    await aPlayersPause(page, 2);
+    await page.keyboard.press('p');
+    await aPlayersPause(page, 1);
+    await choose(page, 'Settings', 'ScreenSz', 'mnuTimesOne');
+    await aPlayersPause(page, 1);
+    // Steering into the walls: the hero waits in its corner for the ghost.
+    await page.keyboard.press('ArrowLeft');
+    await aPlayersPause(page, 1);
+    await page.keyboard.press('ArrowUp');
+    // The title after the death offers the game, without hunting.
+    await page.waitForSelector('#after-game:not([hidden])', { timeout: 60000 });
+    assert.deepEqual(await page.$$eval('#after-game button', (buttons) => buttons.map((button) => button.textContent)),
+      ['Watch the last game', 'Share']);
+    await page.screenshot({ path: path.join(shots, 'replays-title-after-a-game.png') });
+    await page.keyboard.press('Enter');  // the second game
+    await page.waitForSelector('#after-game', { ...WAIT, state: 'hidden' });
+    await aPlayersPause(page, 3);
+    await choose(page, 'File', 'mnuQuit');
+    await page.waitForSelector('#ended:not([hidden])', WAIT);
+    assert.equal(await page.isVisible('#after-game'), true, 'the ended screen offers the last game');
+    await page.screenshot({ path: path.join(shots, 'replays-ended.png') });
+
+    const link = await sharedLink(page);
+    const pageAddress = new URL(page.url());
+    assert.equal(link.slice(0, link.indexOf('#')), `${pageAddress.origin}${pageAddress.pathname}`, 'the site\'s own address');
+    assert.equal(await page.getAttribute('#share-link', 'readonly'), '');
+    assert.equal(await page.textContent('label[for="share-link"]'), 'Replay link');
+    const replay = replayOf(link);
+    const file = path.join(scratch, 'shared.replay');
+    fs.writeFileSync(file, replay);
+    const frames = Number(/^frames (\d+)$/m.exec(replay)?.[1]);
+    const pictures = path.join(scratch, 'shared');
+    const simTrace = path.join(scratch, 'shared.trace');
+    // The Quit frame ends the game before it draws: the frame before it shows the last picture.
+    const run = spawnSync(simPath, ['--data', programFolder('deadly'), '--input', file, '--trace', simTrace,
+      '--png', pictures, '--png-frames', String(frames - 2)], { encoding: 'utf8' });
+    assert.equal(run.status, 0, run.stderr);
+    const simLines = fs.readFileSync(simTrace, 'utf8').split('\n').filter(Boolean);
+    assert.deepEqual(JSON.parse(simLines[simLines.length - 1] ?? '{}').events.at(-1), { end: 0 }, 'the replay ends with Quit');
+    const live = (await page.evaluate(() => window.gobblerLiveTrace ?? [])).join('\n');
+    const played = withoutEvents(simLines.slice(0, -1).join('\n'));
+    assert.equal(firstDifferentLine(played, live), '', 'gobbler-sim played the link as the live game went');
+    const sim = traceLines(simLines.join('\n'));
+    assert.ok(sim.some((line) => line.gScreenWidth === 210), 'the replay holds the screen size chosen');
+    assert.ok(sim.some((line) => line.bPaused === -1), 'the replay holds the pause of looking away');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#share-box:not([open])', { ...WAIT, state: 'attached' });
+
+    // Watch the last game at 8 times the speed, to its end.
+    await page.click('#watch-last');
+    await page.waitForSelector('#watch:not([hidden])', WAIT);
+    for (let i = 0; i < 3; ++i) await page.keyboard.press('+');
+    await page.waitForFunction(() => document.querySelector('#watch-speed')?.textContent === '8×', null, WAIT);
+    await page.waitForFunction(() => document.querySelector('#watch-where')?.textContent?.endsWith(', ended'), null, { timeout: 60000 });
+    const last = `/site/scratch/shared/frame-${String(frames - 2).padStart(5, '0')}.png`;
+    assert.equal(await canvasDifference(page, last), '', 'the watch mode ends on gobbler-sim\'s last picture');
+    await page.screenshot({ path: path.join(shots, 'replays-watch-desktop.png') });
+    const axe = await new AxeBuilder({ page }).include('#replays').analyze();
+    assert.deepEqual(axe.violations.map((violation) => violation.id), [], 'axe on the watch bar');
+
+    // Play leaves the watch mode for a game.
+    await page.click('#watch-play');
+    await page.waitForSelector('#watch', { ...WAIT, state: 'hidden' });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => /^Level /.test(document.querySelector('#status')?.textContent ?? ''), null, WAIT);
+    assert.deepEqual(problems(page), []);
+    await page.close();
+  });
+
+  test('on a phone: a game shared, its link opened, the watch mode worked by touch, then a game', async () => {
+    const page = await newPage(phone);
+    await page.goto(`${base}/deadly/index.html`);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    await tapGame(page);
+    await page.waitForSelector('#gesture', { ...WAIT, state: 'hidden' });
+    await tapGame(page);  // a tap is Enter: a game, soon caught
+    await page.waitForSelector('#after-game:not([hidden])', { timeout: 60000 });
+    /** @param {string} selector */
+    const tap = async (selector) => {
+      const box = await boxOf(page, selector);
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    };
+    await tap('#share');
+    await page.waitForSelector('#share-box[open]', WAIT);
+    await page.waitForFunction(() => /** @type {HTMLInputElement} */ (document.querySelector('#share-link')).value !== '', null, WAIT);
+    const link = await page.$eval('#share-link', (field) => /** @type {HTMLInputElement} */ (field).value);
+    const frames = Number(/^frames (\d+)$/m.exec(replayOf(link))?.[1]);
+
+    await page.goto('about:blank');
+    await page.goto(link);
+    await page.waitForSelector('#gesture:not([hidden])', WAIT);
+    await tapGame(page);
+    await page.waitForSelector('#watch:not([hidden])', WAIT);
+    assert.equal(await page.getAttribute('#watch-frame', 'max'), String(frames));
+    await tap('#watch-pause');
+    await page.waitForFunction(() => document.querySelector('#watch-pause')?.getAttribute('aria-pressed') === 'true', null, WAIT);
+    const at = Number(await page.$eval('#watch-frame', (slider) => /** @type {HTMLInputElement} */ (slider).value));
+    await tap('#watch-step');
+    await page.waitForFunction((next) => document.querySelector('#watch-where')?.textContent?.startsWith(`Frame ${next} of`), at + 1, WAIT);
+    await tapGame(page);  // a tap on the game plays again
+    await page.waitForFunction(() => document.querySelector('#watch-pause')?.getAttribute('aria-pressed') === 'false', null, WAIT);
+    await tap('#watch-slower');
+    await page.waitForFunction(() => document.querySelector('#watch-speed')?.textContent === '1/2×', null, WAIT);
+    // The game starts are marked on the slider.
+    await page.waitForFunction(() => document.querySelectorAll('#watch-starts option').length > 0, null, WAIT);
+    await page.screenshot({ path: path.join(shots, 'replays-watch-phone.png') });
+    await tap('#watch-play');
+    await page.waitForSelector('#watch', { ...WAIT, state: 'hidden' });
+    await tapGame(page);
+    await page.waitForFunction(() => /^Level /.test(document.querySelector('#status')?.textContent ?? ''), null, WAIT);
+    assert.deepEqual(problems(page), []);
+    await page.close();
+  });
+
+  test('a replay link that cannot be shown says why on the page, and the game plays on', async () => {
+    /** @param {string} text */
+    const packed = (text) => zlib.deflateRawSync(text).toString('base64url');
+    const replay = (/** @type {string} */ body) => `replay 1\nseed 5\nlevels 0123456789abcdef\n${body}`;
+    const good = packed(replay('2 key Enter\nframes 10\n'));
+    const cases = [
+      { fragment: good.slice(0, good.length / 2), says: /cut short or damaged/ },
+      { fragment: `${good.slice(0, -2)}$!`, says: /not base64url/ },
+      { fragment: packed('a'.repeat(2 << 20)), says: /larger than 1024 KiB once unpacked/ },
+      { fragment: 'A'.repeat(257 * 1024), says: /longer than 256 KiB/ },
+      { fragment: packed('replay 2\nseed 5\nlevels 0123456789abcdef\nframes 10\n'), says: /another version of the game's rules/ },
+      { fragment: good, says: /a replay of a game on other levels/ },
+      { fragment: packed(replay('frames 1000001\n')), says: /expected a frame count from 0 to 1000000/ },
+      { fragment: packed(replay('12 key Enter\nframes 10\n')), says: /an event in frame 12/ },
+      { fragment: packed(replay('hello there\nframes 10\n')), says: /unknown line "hello"/ },
+    ];
+    const page = await newPage();
+    for (const [index, { fragment, says }] of cases.entries()) {
+      await page.goto('about:blank');
+      await startPlaying(page, 'site', null, `#replay=${fragment}`);
+      await page.waitForSelector('#replay-message:not([hidden])', WAIT);
+      assert.match(await textOf(page, '#replay-message'), says, fragment.slice(0, 40));
+      assert.equal(await page.isVisible('#watch'), false);
+      if (index === 0) {
+        await page.screenshot({ path: path.join(shots, 'replays-damaged-link.png') });
+        await page.keyboard.press('Enter');  // the game plays: a game starts and the word goes
+        await page.waitForFunction(() => /^Level /.test(document.querySelector('#status')?.textContent ?? ''), null, WAIT);
+        await page.waitForSelector('#replay-message', { ...WAIT, state: 'hidden' });
+      } else {
+        await framesPass(page, 2);
+      }
+    }
+    assert.deepEqual(problems(page), []);
+    await page.close();
   });
 });

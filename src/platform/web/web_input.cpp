@@ -58,10 +58,13 @@ std::string TouchPadText() {
 
 void WebPlatform::BuildTouchPad() { page_build_touch_pad(TouchPadText().c_str()); }
 
-WindowState WebPlatform::WhatIsOpen() const { return {boxOpen_, page_menu_open() != 0, ShowsPaused()}; }
+WindowState WebPlatform::WhatIsOpen() const {
+  return {boxOpen_, page_menu_open() != 0, ShowsPaused(), watching_};
+}
 
 void WebPlatform::Carry(const InputOutcome& outcome) {
   Queue(outcome);
+  if (outcome.watch) watchCommands_.push_back(*outcome.watch);
   if (outcome.closeBox) page_close_box();
   if (outcome.closeMenus) page_close_menus();
   if (outcome.toggleFullScreen) page_toggle_full_screen();
@@ -126,7 +129,15 @@ std::optional<Message> WebPlatform::NextMessage() {
     Paint();
     page_wait_for_menus_closed();
   }
+  if (leaving_) End(0);
   return Platform::NextMessage();
+}
+
+std::optional<WatchCommand> WebPlatform::NextWatchCommand() {
+  if (watchCommands_.empty()) return std::nullopt;
+  const WatchCommand command = watchCommands_.front();
+  watchCommands_.pop_front();
+  return command;
 }
 
 // --- What the page calls: each raw input, handed to the platform of the game that runs ---

@@ -29,6 +29,7 @@ EM_JS(void, page_show_paused, (const char* keys, const char* touch), {
 });
 EM_JS(void, page_show_score_line, (int level, int score, int lives), { GobblerPage.showScoreLine(level, score, lives); });
 EM_JS(void, page_frame_done, (), { GobblerPage.frameDone(); });
+EM_JS(void, page_game_in_play, (int inPlay), { GobblerPage.gameInPlay(inPlay != 0); });
 EM_ASYNC_JS(void, page_message_box, (const char* text, const char* title), {
   await GobblerPage.messageBox(UTF8ToString(text), UTF8ToString(title));
 });
@@ -199,10 +200,12 @@ void WebPlatform::ShowStatus(const GameStatus& status) {
   if (status.inPlay && (!shown.inPlay || status.level != shown.level || status.score != shown.score ||
                         status.lives != shown.lives))
     page_show_score_line(status.level, status.score, status.lives);
+  if (status.inPlay != shown.inPlay) page_game_in_play(status.inPlay ? 1 : 0);
   Platform::ShowStatus(status);
   // Every frame ends here: the page counts them, so a check that the game stood still can
   // first see that frames ran.
   page_frame_done();
+  if (options_.frameShown) options_.frameShown();
 }
 
 void WebPlatform::SetMenuChecked(MenuItem item, bool checked) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +27,7 @@ class WebPlatform : public Platform {
   struct Options {
     std::optional<std::uint64_t> seed;  // the random generator's seed; drawn afresh when not given
     std::optional<double> timeOfDay;    // seconds since midnight, fixed; the browser's clock when not given
+    std::function<void()> frameShown;   // called as each frame ends (the browser tests' live trace)
   };
 
   // Builds the page's menu bar and takes the page's input until it is destroyed. One at a time.
@@ -62,6 +65,16 @@ class WebPlatform : public Platform {
 
   // Shows the game area on the canvas when it changed since it was last shown.
   void Paint();
+
+  // --- Watching a replay (src/app/web_replays.cpp) ---
+  // The player's input works the replay's controls from now on, and reaches no game.
+  void StartWatching() { watching_ = true; }
+  // The controls used since the last call, oldest first: the keys, taps and clicks the input
+  // policy made controls of, and the page's own buttons (UseWatchControl).
+  std::optional<WatchCommand> NextWatchCommand();
+  void UseWatchControl(WatchCommand command) { watchCommands_.push_back(command); }
+  // The page asks the game to end at its next message step, so that a replay takes its place.
+  void Leave() { leaving_ = true; }
 
   // --- Platform ---
   bool QueryPerformanceFrequency(std::int64_t& frequency) override;
@@ -114,6 +127,9 @@ class WebPlatform : public Platform {
 
   Options options_;
   bool boxOpen_ = false;
+  bool watching_ = false;
+  bool leaving_ = false;
+  std::deque<WatchCommand> watchCommands_;
   std::map<int, StickState> sticks_;  // by the pad's index
   std::unique_ptr<GlyphFont> font_;
   ShownGameArea shown_;  // the pixels last put on the canvas

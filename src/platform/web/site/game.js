@@ -18,6 +18,10 @@
  * @property {(button: number) => void} touch_pad_button  by its index in the pad's table
  * @property {(item: number) => void} menu_chosen  by its number in the game's menu table
  * @property {() => void} looked_away
+ * @property {() => void} session_replay  hands the session's replay to the page (web_replays.cpp)
+ * @property {() => void} leave_game  the game ends at its next frame, for the watch mode
+ * @property {(command: number) => void} watch_control  by its place in the game's WatchCommand
+ * @property {(frame: number) => void} watch_jump  the watch mode's next frame to play
  */
 
 /**

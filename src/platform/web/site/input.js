@@ -53,13 +53,20 @@ window.addEventListener('gamepaddisconnected', watchPads);
  */
 const shiftState = (event) => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
 
+/**
+ * A part of the page that keeps its keys (a slider, a dialog of the page's own), marked so.
+ * @param {Event} event
+ */
+const ownKeys = (event) => event.target instanceof Element && event.target.closest('[data-own-keys]') !== null;
+
 window.addEventListener('keydown', (event) => {
   // Enter and Space on a focused button are the button's, as anywhere on the web.
   if ((event.key === 'Enter' || event.key === ' ') && !event.altKey && event.target instanceof HTMLButtonElement) return;
+  if (ownKeys(event)) return;
   if (game('key_down', event.keyCode, Number(event.repeat), Number(event.altKey), shiftState(event))) event.preventDefault();
   menuBarKey(event);
 }, true);
-window.addEventListener('keyup', (event) => game('key_up', event.keyCode), true);
+window.addEventListener('keyup', (event) => { if (!ownKeys(event)) game('key_up', event.keyCode); }, true);
 
 // The player looked away: another window took the keyboard, or the tab went out of sight.
 window.addEventListener('blur', () => game('looked_away'));

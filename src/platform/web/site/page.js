@@ -10,12 +10,18 @@ import { gameRuns } from './game.js';
 import { buildTouchPad } from './input.js';
 import { buildMenus, escapeMenus, menuHasKeys, menusClosed, setChecked } from './menu_bar.js';
 import { closeBox, messageBox, problem, showPaused, showScoreLine } from './messages.js';
-import { waitForGesture, waitForRestart } from './screens.js';
+import {
+  gameInPlay, linkReplay, linkReplayText, replayRefused, takeSessionReplay, waitForNextRun, watchBegan, watchEnded,
+  watchGameStarts, watchState, watchWords,
+} from './replays.js';
+import { waitForGesture } from './screens.js';
 import { insideTheSite } from './site_rules.js';
 import {
   loadCue, makeAlert, playing, restSound, sampleRate, silence, startAlert, startCue, wakeSound,
 } from './sound.js';
-import { beforeTestFrame, frameDone, param, recordCue, shownParam, testDone, testStarted } from './test_hooks.js';
+import {
+  beforeTestFrame, frameDone, liveTraceLine, liveTraceWanted, param, recordCue, shownParam, testDone, testStarted,
+} from './test_hooks.js';
 
 /**
  * The address of a file that index.html preloads: the build names the game's code by its content.
@@ -67,11 +73,16 @@ const settings = {
 export const GobblerPage = {
   // The window: web_platform.cpp and web_input.cpp.
   buildMenus, setChecked, menuOpen: menuHasKeys, menusClosed, escapeMenus, buildTouchPad,
-  present, toggleFullScreen, showPaused, showScoreLine, messageBox, closeBox, frameDone,
+  present, toggleFullScreen, showPaused, showScoreLine, messageBox, closeBox, frameDone, gameInPlay,
   // Sound: web_platform.cpp.
   loadCue, startCue, makeAlert, startAlert, silence, playing, sampleRate, wakeSound, restSound,
   // The program: web_main.cpp.
-  loadData, waitForGesture, waitForRestart, problem,
+  loadData, waitForGesture, waitForRestart: waitForNextRun, problem,
+  // Replays: web_replays.cpp.
+  takeSessionReplay, linkReplay, linkReplayText, replayRefused, watchBegan, watchState, watchGameStarts, watchWords,
+  watchEnded,
+  // The browser tests' live trace: web_main.cpp.
+  liveTraceWanted, liveTraceLine,
   // The test mode: web_test_mode.cpp.
   param, shownParam, insideTheSite, fetchToFile, testStarted, recordCue, beforeTestFrame, testDone,
 };

@@ -26,6 +26,8 @@ interface Window {
   gobblerCues: { sound: string; flags: number }[];
   /** A test run's trace, with trace=1; its frames run. */
   gobblerTrace?: string;
+  /** The live game's trace lines, one a frame, when a test sets it to an array before the page loads. */
+  gobblerLiveTrace?: string[];
   gobblerFrames?: number;
   /** A run through the page: the frame about to run, the tests' choice of frames to hold before,
    *  and the call that lets a held frame run. */

@@ -1,5 +1,6 @@
 // The screens over the game before and after it runs: the gesture that lets the page sound
-// ("Click or press a key to play"), and the ended screen after Quit with its "Play again".
+// ("Click or press a key to play"), and the ended screen after Quit with its "Play again" (or
+// another choice, such as watching the last game).
 // Imports parts.js, sound.js (the gesture starts the audio; the end silences it), menu_bar.js
 // and data.js (the game starts once its data is written).
 import { dataWritten } from './data.js';
@@ -21,6 +22,9 @@ export function waitForGesture() {
     /** @param {Event} event */
     const begin = (event) => {
       event.preventDefault();
+      // The press that lets the page sound is no touch on the game: its finger lifts as the game
+      // (or a replay) already runs, where its tap would count. A first key goes on (F10 or Alt
+      // reaches the menu bar).
       if (event.type === 'pointerdown') event.stopPropagation();
       window.removeEventListener('pointerdown', begin, true);
       window.removeEventListener('keydown', begin, true);
@@ -35,12 +39,14 @@ export function waitForGesture() {
 }
 
 /**
- * The ended screen, until its button starts the game again; meanwhile the menu bar's items,
- * which no game would serve, show disabled.
+ * The ended screen, until its button starts the game again (0), or until `other` settles with
+ * another choice of the player's; meanwhile the menu bar's items, which no game would serve,
+ * show disabled.
  * @param {number} exitCode
- * @returns {Promise<void>}
+ * @param {Promise<number>} other
+ * @returns {Promise<number>}
  */
-export function waitForRestart(exitCode) {
+export function waitForRestart(exitCode, other) {
   closeMenus();
   enableItems(false);
   silence();
@@ -48,12 +54,12 @@ export function waitForRestart(exitCode) {
   show('ended', true);
   const restart = part('restart', HTMLButtonElement);
   restart.focus();
-  return new Promise((resolve) => {
-    restart.addEventListener('click', () => {
-      show('ended', false);
-      enableItems(true);
-      canvas.focus();
-      resolve();
-    }, { once: true });
+  /** @type {Promise<number>} */
+  const playAgain = new Promise((resolve) => restart.addEventListener('click', () => resolve(0), { once: true }));
+  return Promise.race([playAgain, other]).then((choice) => {
+    show('ended', false);
+    enableItems(true);
+    canvas.focus();
+    return choice;
   });
 }

@@ -33,6 +33,13 @@ export function frameDone() {
   window.gobblerFramesDone += 1;
 }
 
+/** The browser tests asked for the live game's trace (window.gobblerLiveTrace, an array). */
+export const liveTraceWanted = () => Array.isArray(window.gobblerLiveTrace);
+/** @param {string} line  the trace line of a frame of the live game */
+export function liveTraceLine(line) {
+  window.gobblerLiveTrace?.push(line);
+}
+
 export function testStarted() {
   window.gobblerCues = [];
   show('test-mode', true);
