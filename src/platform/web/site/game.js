@@ -1,5 +1,5 @@
-// The game as the page's rooms reach it: its exported input functions (web_input.cpp), typed,
-// and its file system, once its code runs. page.js hands the running game over (gameRuns);
+// The game as the page's rooms reach it: its exported input functions (web_input.cpp, and the
+// maze editor's of src/app), typed, and its file system, once its code runs. page.js hands the running game over (gameRuns);
 // before that there is no game to take input. Imports nothing.
 
 /**
@@ -17,6 +17,12 @@
  * @property {(button: number) => void} touch_pad_button  by its index in the pad's table
  * @property {(item: number) => void} menu_chosen  by its number in the game's menu table
  * @property {() => void} looked_away
+ * @property {() => void} editor_check  the maze editor's level file read, joined, checked and
+ *   drawn (web_editor.cpp), answered through GobblerPage.editorChecked
+ * @property {() => number} play_maze  the editor's level file played by a new run at once, on the
+ *   difficulty checked (web_main.cpp); 0 when it could not be read
+ * @property {() => void} session_replay  the replay of the session so far, answered through
+ *   GobblerPage.sessionReplay (web_main.cpp)
  */
 
 /**

@@ -6,6 +6,7 @@
 // maps the rooms, and where a new one goes.
 import { present, toggleFullScreen } from './canvas.js';
 import { fetchToFile, loadData } from './data.js';
+import { editorChecked } from './editor.js';
 import { gameRuns } from './game.js';
 import { buildTouchPad } from './input.js';
 import { buildMenus, escapeMenus, menuHasKeys, menusClosed, setChecked } from './menu_bar.js';
@@ -15,7 +16,9 @@ import { insideTheSite } from './site_rules.js';
 import {
   loadCue, makeAlert, playing, restSound, sampleRate, silence, startAlert, startCue, wakeSound,
 } from './sound.js';
-import { beforeTestFrame, frameDone, param, recordCue, shownParam, testDone, testStarted } from './test_hooks.js';
+import {
+  beforeTestFrame, frameDone, param, recordCue, sessionReplay, shownParam, testDone, testStarted,
+} from './test_hooks.js';
 
 /**
  * The address of a file that index.html preloads: the build names the game's code by its content.
@@ -71,7 +74,9 @@ export const GobblerPage = {
   // Sound: web_platform.cpp.
   loadCue, startCue, makeAlert, startAlert, silence, playing, sampleRate, wakeSound, restSound,
   // The program: web_main.cpp.
-  loadData, waitForGesture, waitForRestart, problem,
+  loadData, waitForGesture, waitForRestart, problem, sessionReplay,
+  // The maze editor: web_editor.cpp.
+  editorChecked,
   // The test mode: web_test_mode.cpp.
   param, shownParam, insideTheSite, fetchToFile, testStarted, recordCue, beforeTestFrame, testDone,
 };
