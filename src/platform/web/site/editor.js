@@ -3,7 +3,9 @@
 // the mouse, a finger or the keys; every change joined, checked and drawn by the game's own
 // code (src/app/web_editor.cpp) and kept for undo and redo; Play, Download, Open and Share;
 // and a maze link (#maze=...), offered to play or to edit. Imports screens.js (Play goes on
-// from the screen that waits), data.js, game.js, links.js, messages.js and parts.js.
+// from the screen that waits), canvas.js (the game's pixels), data.js, game.js, links.js,
+// messages.js and parts.js.
+import { copyPixels, wholeMultiple } from './canvas.js';
 import { dataWritten } from './data.js';
 import { game, gameFiles } from './game.js';
 import { LinkError, linkKind, packLink, unpackLink } from './links.js';
@@ -144,11 +146,7 @@ export function editorChecked(json, pixels, width, height) {
   picture.width = width;
   picture.height = height;
   const image = pictureContext.createImageData(width, height);
-  const out = new Uint32Array(image.data.buffer);
-  for (let i = 0; i < out.length; ++i) {
-    const p = pixels[i] ?? 0;
-    out[i] = 0xFF000000 | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >>> 16) & 0xFF);
-  }
+  copyPixels(pixels, image);
   pictureContext.putImageData(image, 0, 0);
 }
 
@@ -262,23 +260,24 @@ function paint(cell, stroke = false) {
 
 // --- Drawing ---
 
-let scale = 1;
-
 // The game's picture at the largest whole multiple, in device pixels, that fits the editor's
 // stage, with each finding marked on its cell and the cursor.
 function draw() {
   if (!picture.width) return;
   const box = mazeStage.getBoundingClientRect();
   const ratio = window.devicePixelRatio || 1;
-  scale = Math.max(1, Math.floor(Math.min(box.width * ratio / picture.width, box.height * ratio / picture.height)));
+  const scale = wholeMultiple(box, picture.width, picture.height);
   const width = picture.width * scale;
   const height = picture.height * scale;
   if (mazeCanvas.width !== width || mazeCanvas.height !== height) {
     mazeCanvas.width = width;
     mazeCanvas.height = height;
   }
+  // On whole device pixels, so that every pixel of the game's is a square of the same ones.
   mazeCanvas.style.width = `${width / ratio}px`;
   mazeCanvas.style.height = `${height / ratio}px`;
+  mazeCanvas.style.left = `${Math.round(box.left * ratio) / ratio - box.left}px`;
+  mazeCanvas.style.top = `${Math.round(box.top * ratio) / ratio - box.top}px`;
   context.imageSmoothingEnabled = false;
   context.drawImage(picture, 0, 0, width, height);
   const side = CELL * scale;
