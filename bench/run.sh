@@ -14,7 +14,8 @@
 #     of frames in games that last 2,000 frames or more;
 #   - with SITE_DIR (build/web/site), web_bench.mjs: the browser build's bytes as sent with
 #     brotli, page load to the first title frame and processor use while paused, in headless
-#     Chromium, and Lighthouse's scores for a phone on simulated 4G.
+#     Chromium, the maze editor's time from a painted cell to the redrawn maze and the bytes it
+#     adds, and Lighthouse's scores for a phone on simulated 4G.
 # Build it first (the Makefile's bench target does). Takes about two minutes and a half.
 set -euo pipefail
 

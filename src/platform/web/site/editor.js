@@ -249,6 +249,7 @@ function painted(from, tool, cell) {
  */
 function paint(cell, stroke = false) {
   if (!maze) return;
+  const started = performance.now();
   const to = painted(maze, currentTool(), cell);
   if (typeof to === 'string') {
     say(to);
@@ -256,6 +257,8 @@ function paint(cell, stroke = false) {
   }
   say('');
   showLevel(levelText(to), { replace: stroke });
+  // For make bench: a painted cell to the joined, checked and redrawn maze.
+  performance.measure('gobbler-editor-paint', { start: started });
 }
 
 // --- Drawing ---
