@@ -1340,14 +1340,14 @@ const COLUMNS = 21;
 const ROWS = 19;
 
 /**
- * Opens the editor at `address` (index.html#edit) and waits for its maze to be drawn.
+ * Opens the editor at `address` (index.html#edit) and waits for its maze.
  * @param {Page} page
  * @param {string} address
  */
 async function openEditor(page, address = `${base}/site/index.html#edit`) {
   await page.goto(address);
-  await page.waitForFunction(() => (document.getElementById('editor-maze') instanceof HTMLCanvasElement &&
-    /** @type {HTMLCanvasElement} */ (document.getElementById('editor-maze')).width > 0), null, WAIT);
+  // The checker's lists are filled once the maze is read, joined, checked and drawn.
+  await page.waitForSelector('#editor-errors li', WAIT);
 }
 
 /**
