@@ -1515,7 +1515,17 @@ describe('editor', () => {
     await page.waitForSelector('#editor:not([hidden])', WAIT);
     assert.deepEqual(await downloaded(page), drawn);
     await page.click('#editor-undo');
-    assert.doesNotMatch((await downloaded(page)).toString('latin1'), /1404/);
+    const undone = (await downloaded(page)).toString('latin1');
+    assert.doesNotMatch(undone, /1404/);
+    // Play again ends the game in play: a new session begins on the maze as it is now.
+    await page.click('#editor-play');
+    await page.waitForSelector('#editor', { ...WAIT, state: 'hidden' });
+    // The new session's replay holds the maze as it is now (and a seed of its own).
+    await page.waitForFunction(() => !window.gobblerSessionReplay().includes('maze 1404'), null, WAIT);
+    await framesPass(page, 3);
+    const again = await page.evaluate(() => window.gobblerSessionReplay());
+    assert.equal(again.split('\n').filter((line) => line.startsWith('maze ')).map((line) => `${line.slice(5)}\r\n`).join(''), undone);
+    assert.match(again, /menu mnuEasy/);
     assert.deepEqual(problems(page), []);
     await page.close();
   });
