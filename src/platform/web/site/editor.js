@@ -276,10 +276,11 @@ function draw() {
     mazeCanvas.width = width;
     mazeCanvas.height = height;
   }
-  // On whole device pixels, so that every pixel of the game's is a square of the same ones.
+  // Centred across the stage, on whole device pixels, so that every pixel of the game's is a
+  // square of the same ones.
   mazeCanvas.style.width = `${width / ratio}px`;
   mazeCanvas.style.height = `${height / ratio}px`;
-  mazeCanvas.style.left = `${Math.round(box.left * ratio) / ratio - box.left}px`;
+  mazeCanvas.style.left = `${Math.round(box.left * ratio + (box.width * ratio - width) / 2) / ratio - box.left}px`;
   mazeCanvas.style.top = `${Math.round(box.top * ratio) / ratio - box.top}px`;
   context.imageSmoothingEnabled = false;
   context.drawImage(picture, 0, 0, width, height);
