@@ -64,20 +64,23 @@ grep -q '^replay 1$' "$work/game.replay" || fail "no replay was recorded: $(head
 grep -q ' close$' "$work/game.replay" || fail "the replay holds no close: $(cat "$work/game.replay")"
 grep -q ' menu mnuPause$' "$work/game.replay" || fail "the replay holds no File > Pause: $(cat "$work/game.replay")"
 
-# gobbler-sim's pictures of every frame of the replay: the live screenshot is one of the last
-# few (the close took a frame or two to be served).
+# gobbler-sim's pictures of every frame of the replay: the live screenshot is one of those after
+# the last key was served (on a loaded machine the close may be served some frames after it;
+# the hero moves every frame, so no other frame shows the same picture).
 frames=$(sed -n 's/^frames //p' "$work/game.replay")
 "$sim" --input "$work/game.replay" --png "$work/sim" >/dev/null || fail "gobbler-sim could not play the replay"
 last=$((frames - 2))  # the last frame ended the program and drew nothing
+last_key=$(awk '$2 == "key" { frame = $1 } END { print frame }' "$work/game.replay")
+[ -n "$last_key" ] || fail "the replay holds no key: $(cat "$work/game.replay")"
 matched=""
-for frame in $(seq "$last" -1 $((last - 3))); do
+for frame in $(seq "$last" -1 "$last_key"); do
   png=$(printf '%s/sim/frame-%05d.png' "$work" "$frame")
   if same_picture "$work/live.png" "$png"; then
     matched=$frame
     break
   fi
 done
-[ -n "$matched" ] || fail "the window's last picture is none of the replay's last frames ($last back to $((last - 3)))"
+[ -n "$matched" ] || fail "the window's last picture is none of the replay's frames after its last key ($last back to $last_key)"
 echo "the window's last picture is the replay's frame $matched of $frames"
 
 # The replay in the window, at 8 times the speed, to its end; its title says it is a replay.
