@@ -4,11 +4,12 @@
 // code (src/app/web_editor.cpp) and kept for undo and redo; Play, Download, Open and Share;
 // and a maze link (#maze=...), offered to play or to edit. Imports screens.js (Play goes on
 // from the screen that waits), canvas.js (the game's pixels), data.js, game.js, links.js,
-// messages.js and parts.js.
+// menu_bar.js, messages.js and parts.js.
 import { copyPixels, wholeMultiple } from './canvas.js';
 import { dataWritten } from './data.js';
 import { game, gameFiles } from './game.js';
 import { LinkError, linkKind, packLink, unpackLink } from './links.js';
+import { closeMenus } from './menu_bar.js';
 import { messageBox } from './messages.js';
 import { canvas, part, show } from './parts.js';
 import { goOnNow } from './screens.js';
@@ -521,7 +522,8 @@ openInput.addEventListener('change', async () => {
   // The reader refuses a file larger than a level may be: it need not be read whole to know.
   const bytes = new Uint8Array(await file.slice(0, MAX_LEVEL_BYTES + 1).arrayBuffer());
   const problem = showLevel(bytes);
-  say(problem ? `${file.name} cannot be opened: ${problem}` : '');
+  // The reader names the file it read: the page's own copy, which the player never saw.
+  say(problem ? `${file.name} cannot be opened: ${problem.replaceAll(EDITOR_FILE, 'the file')}` : '');
 });
 
 /** The site's own address: no query, no fragment. */
@@ -548,6 +550,7 @@ part('system-share', HTMLButtonElement).addEventListener('click', () => {
 
 /** Shows the editor, the game paused behind it; the first time, with a blank maze. */
 async function open() {
+  closeMenus();  // an open menu would hold the game, which waits paused behind the editor
   document.body.classList.add('editing');
   show('editor', true);
   show('maze-offer', false);
