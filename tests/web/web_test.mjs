@@ -1432,6 +1432,8 @@ describe('editor', () => {
     await page.selectOption('#start-from', '4');
     await page.click('#editor-start');
     await page.click('#editor-share');
+    // The link is packed with the browser's deflate, which takes its time; then it shows.
+    await page.waitForSelector('#editor-share-box:not([hidden])', WAIT);
     const link = await page.inputValue('#maze-link');
     assert.match(link, new RegExp(`^${base}/site/index\\.html#maze=[A-Za-z0-9_-]+$`));
     assert.equal(await page.getAttribute('#maze-link', 'readonly'), '');
