@@ -232,6 +232,25 @@ void WebRows(Table& table, const json& web) {
   table.Row("the game at 1:1 on a 390x844 phone: its share of the width", Format("%.0f %%", phoneWidth), "",
             "at least 80 %", phoneWidth >= 80.0, Format("%.0f %%", phoneWidth));
 
+  if (web.contains("editor_paint_ms") && web.contains("editor_bytes")) {
+    const json& paint = web["editor_paint_ms"];
+    const double p95 = paint["p95"].get<double>();
+    table.Row("maze editor: a painted cell to the joined, checked, redrawn maze, p95 of " +
+                  std::to_string(paint["paints"].get<int>()),
+              Format("%.1f ms", p95),
+              Format("median %.1f ms", paint["median"].get<double>()) +
+                  Format(", longest %.1f ms", paint["max"].get<double>()),
+              "under 16 ms", p95 < 16.0, Format("%.1f ms", p95));
+    const json& added = web["editor_bytes"];
+    const double editorKiB =
+        (added["room"].get<double>() + added["markup"].get<double>() + added["style"].get<double>()) / 1024.0;
+    table.Row("maze editor: its room, markup and style as sent with brotli", Format("%.1f KiB", editorKiB),
+              Format("room %.1f KiB; its C++ in the wasm not counted", added["room"].get<double>() / 1024.0),
+              "under 60 KiB", editorKiB < 60.0, Format("%.1f KiB", editorKiB));
+  } else {
+    table.Missing("maze editor");
+  }
+
   const json& lighthouse = web["lighthouse"];
   const std::string lighthouseRun = "Lighthouse " + lighthouse["version"].get<std::string>() + ", mobile, simulated 4G: ";
   // Each score with its aim, and in a miss the audits of its category that fell short.

@@ -15,7 +15,8 @@
 #   - replay_link_bench: the link of the autopilot's 1,500-frame game, its clock a real one's;
 #   - with SITE_DIR (build/web/site), web_bench.mjs: the browser build's bytes as sent with
 #     brotli, page load to the first title frame and processor use while paused, in headless
-#     Chromium, and Lighthouse's scores for a phone on simulated 4G.
+#     Chromium, the maze editor's time from a painted cell to the redrawn maze and the bytes it
+#     adds, and Lighthouse's scores for a phone on simulated 4G.
 # Build it first (the Makefile's bench target does). Takes about two minutes and a half.
 set -euo pipefail
 

@@ -1,12 +1,15 @@
 // The browser build in headless Chromium (make bench), served as make web-run serves it
 // (scripts/serve-site.mjs): the bytes a browser is sent, page load to the first title frame, the
 // page's processor use over 10 s of a paused game, how much of a desktop page and of a phone the
-// game covers at 1:1, Lighthouse's scores (mobile, simulated 4G), and with a long REPLAY the
-// watch mode's jump from its first frame to its last. Writes them as JSON for bench_table.
+// game covers at 1:1, the maze editor's time from a painted cell to the joined, checked and
+// redrawn maze and the bytes it adds, Lighthouse's scores (mobile, simulated 4G), and with a long
+// REPLAY the watch mode's jump from its first frame to its last. Writes them as JSON for
+// bench_table.
 //
 // node bench/web_bench.mjs SITE_DIR REPORT.json [REPLAY]
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const [siteDir, reportFile, longReplay] = process.argv.slice(2);
@@ -24,6 +27,7 @@ const { serveSite } = await import(pathToFileURL(path.join(repo, 'scripts/serve-
 const { packLink } = await import(pathToFileURL(path.join(repo, 'src/platform/web/site/links.js')).href);
 
 const LOADS = 9;  // page loads; the median counts
+const PAINTS = 300;  // cells painted in the maze editor
 const PAUSED_SECONDS = 10;
 // This machine's closed network: no background traffic that it would refuse.
 const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
@@ -133,6 +137,38 @@ async function jumpToTheEnd(browser, url, replay) {
   return { frames, median_ms: times[Math.floor(JUMPS / 2)], jumps: JUMPS };
 }
 
+// The maze editor: cells clicked with the wall tool, then with the path tool, along the rows
+// inside the border; each paint from the click to the maze joined, checked by the game's code and
+// drawn on the canvas, as the editor measures it ('gobbler-editor-paint'). Milliseconds, sorted.
+async function editorPaints(browser, url) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.goto(`${url}#edit`);
+  await page.waitForSelector('#editor-errors li');
+  const box = await page.locator('#editor-maze').boundingBox();
+  for (let i = 0; i < PAINTS; ++i) {
+    if (i % 19 === 0) await page.check(`input[name="tool"][value="${Math.floor(i / 19) % 2 ? 'path' : 'wall'}"]`);
+    const x = 1 + (i % 19);
+    const y = 1 + (Math.floor(i / 38) % 17);
+    await page.mouse.click(box.x + (x + 0.5) * box.width / 21, box.y + (y + 0.5) * box.height / 19);
+  }
+  const times = await page.evaluate(() => performance.getEntriesByName('gobbler-editor-paint').map((entry) => entry.duration));
+  await page.close();
+  return times.sort((a, b) => a - b);
+}
+
+// What the maze editor adds to the site as sent: its room, and its markup and style in
+// index.html and page.css, each brotli-compressed alone.
+function editorBytes(dir) {
+  const brotli = (text) => zlib.brotliCompressSync(Buffer.from(text)).length;
+  const room = fs.readdirSync(dir).find((name) => /^editor\.[0-9a-f]+\.js$/.test(name));
+  const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+  const css = fs.readFileSync(path.join(dir, fs.readdirSync(dir).find((name) => /^page\.[0-9a-f]+\.css$/.test(name))), 'utf8');
+  const markup = [...html.matchAll(/<main id="editor"[^]*?<\/main>|<a id="edit-maze"[^>]*>[^<]*<\/a>|<div id="maze-offer"[^]*?<\/div>/g)]
+    .map((match) => match[0]).join('');
+  const style = css.slice(css.indexOf('/* The maze editor'));
+  return { room: fs.statSync(path.join(dir, `${room}.br`)).size, markup: brotli(markup), style: brotli(style) };
+}
+
 // Lighthouse's default run: a phone on simulated 4G. The scores out of 100, time to interactive,
 // and each weighed audit that fell short.
 async function lighthouseRun(url) {
@@ -158,6 +194,12 @@ async function lighthouseRun(url) {
   }
 }
 
+// The median, the 95th percentile and the largest of sorted figures.
+function percentiles(sorted) {
+  const at = (share) => sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+  return { median: at(0.5), p95: at(0.95), max: sorted[sorted.length - 1] };
+}
+
 const server = await serveSite(siteDir);
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS });
@@ -169,6 +211,8 @@ try {
     paused_cpu_percent: (await pausedProcessorUse(browser, url)) * 100,
     paused_seconds: PAUSED_SECONDS,
     coverage: await coverage(browser, url),
+    editor_paint_ms: { ...percentiles(await editorPaints(browser, url)), paints: PAINTS },
+    editor_bytes: editorBytes(siteDir),
     lighthouse: await lighthouseRun(url),
   };
   if (longReplay) report.replay_jump = await jumpToTheEnd(browser, url, fs.readFileSync(longReplay, 'utf8'));

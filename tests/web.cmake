@@ -6,7 +6,7 @@ set(GOBBLER_WEB_SITE_DIR ${PROJECT_SOURCE_DIR}/build/web/site CACHE PATH "The br
 # configuration: ctest finds it on the path when the tests run.
 # A name pattern that matches nothing skips every test and exits 0 (Node 20): a suite renamed in
 # web_test.mjs would pass without running. Node's summary "# pass 0" fails it instead.
-foreach(suite identity page screens problems site replays)
+foreach(suite identity page screens problems site replays editor)
   add_test(NAME web.${suite}
     COMMAND node --test-name-pattern=^${suite}$ ${CMAKE_CURRENT_LIST_DIR}/web/web_test.mjs
             ${GOBBLER_WEB_SITE_DIR} $<TARGET_FILE:gobbler-sim> ${CMAKE_CURRENT_LIST_DIR}/replays)

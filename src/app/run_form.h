@@ -15,11 +15,15 @@
 
 // What a program asks of a run besides making its platform.
 struct RunOptions {
-  std::string levelFile;   // played by every new game in place of the program's levels; empty: none
-  std::string recordFile;  // the session's replay, written as the game goes; empty: none
+  std::string levelFile;                 // played by every new game in place of the program's levels; empty: none
+  std::optional<std::string> levelText;  // the same, a level's text held in memory (the page's maze)
+  std::string recordFile;                // the session's replay, written as the game goes; empty: none
   // Told of the form as the run makes it (the page's live trace for the browser tests).
   std::function<void(const frmGobbler&)> formMade;
 };
+
+// What a maze held in memory is called where its file's name would stand.
+inline constexpr const char* kPageMazeName = "the maze drawn in the page";
 
 // What a run could not do before its game began: a replay file that cannot be written.
 inline constexpr int kRunRefused = 1;
@@ -33,6 +37,7 @@ int RunForm(const RunOptions& options, std::optional<replay::Recorder>& session,
   try {
     P platform(std::forward<Args>(args)...);
     if (!options.levelFile.empty()) platform.SetLevelFile(options.levelFile, kLevelFileMaxBytes);
+    if (options.levelText) platform.SetLevelText(std::string(kPageMazeName), *options.levelText);
     session.emplace(platform);
     // The recording stops with the run, however it ends, while its platform is still there.
     struct Finish {

@@ -220,7 +220,9 @@ function firstDifferentLine(expected, actual) {
 
 /**
  * A trace line, as far as the tests read it.
- * @typedef {{ frame: number, bInPlay: number, bPaused: number, gScreenWidth: number, Gobbler: { pDirection: number } | null,
+ * @typedef {{ frame: number, bInPlay: number, bPaused: number, gScreenWidth: number, gFoodsLeft: number, Foods: string[],
+ *             Gobbler: { pDirection: number, pSrcX: number, pSrcY: number } | null,
+ *             Ghosts: { ghSrcX: number, ghSrcY: number, ghColorPointer: number }[],
  *             events: { sound?: string, flags?: number, messageBox?: string, title?: string, end?: number }[] }} TraceLine
  */
 /**
@@ -1762,6 +1764,323 @@ describe('replays', () => {
         await framesPass(page, 2);
       }
     }
+    assert.deepEqual(problems(page), []);
+    await page.close();
+  });
+});
+
+// --- The maze editor (editor.js, web_editor.cpp) ---
+const COLUMNS = 21;
+const ROWS = 19;
+
+/**
+ * Opens the editor at `address` (index.html#edit) and waits for its maze.
+ * @param {Page} page
+ * @param {string} address
+ */
+async function openEditor(page, address = `${base}/site/index.html#edit`) {
+  await page.goto(address);
+  // The checker's lists are filled once the maze is read, joined, checked and drawn.
+  await page.waitForSelector('#editor-errors li', WAIT);
+}
+
+/**
+ * Where a cell of the editor's maze lies on the page, at its middle.
+ * @param {Page} page
+ * @param {number} x
+ * @param {number} y
+ */
+async function cellPoint(page, x, y) {
+  const box = await boxOf(page, '#editor-maze');
+  return { x: box.x + (x + 0.5) * box.width / COLUMNS, y: box.y + (y + 0.5) * box.height / ROWS };
+}
+
+/**
+ * Chooses a tool and clicks the cells with it, as a player with a mouse does.
+ * @param {Page} page
+ * @param {string} tool
+ * @param {[number, number][]} cells
+ */
+async function clickCells(page, tool, cells) {
+  await page.check(`input[name="tool"][value="${tool}"]`);
+  for (const [x, y] of cells) {
+    const point = await cellPoint(page, x, y);
+    await page.mouse.click(point.x, point.y);
+  }
+}
+
+/**
+ * The file a click on the button downloads, as bytes.
+ * @param {Page} page
+ * @param {string} selector
+ */
+async function downloaded(page, selector = '#editor-download') {
+  const [download] = await Promise.all([page.waitForEvent('download', WAIT), page.click(selector)]);
+  const file = await download.path();
+  if (!file) throw new Error('the download has no file');
+  return fs.readFileSync(file);
+}
+
+/**
+ * The checker's findings as the editor lists them: errors and warnings, one text each.
+ * @param {Page} page
+ */
+const listed = (page) => page.evaluate(() => ({
+  errors: [...document.querySelectorAll('#editor-errors li')].map((item) => item.textContent ?? ''),
+  warnings: [...document.querySelectorAll('#editor-warnings li')].map((item) => item.textContent ?? ''),
+}));
+
+/**
+ * The colour of the editor's canvas at a cell's left edge, halfway down, where a finding marks it.
+ * @param {Page} page
+ * @param {number} x
+ * @param {number} y
+ */
+const markAt = (page, x, y) => page.evaluate(([cellX = 0, cellY = 0]) => {
+  const maze = /** @type {HTMLCanvasElement} */ (document.getElementById('editor-maze'));
+  const side = maze.width / 21;
+  const [r = 0, g = 0, b = 0] = /** @type {CanvasRenderingContext2D} */ (maze.getContext('2d'))
+    .getImageData(Math.floor(cellX * side), Math.floor((cellY + 0.5) * side), 1, 1).data;
+  return `#${[r, g, b].map((value) => value.toString(16).padStart(2, '0')).join('')}`;
+}, [x, y]);
+
+/**
+ * The map rows of a level file.
+ * @param {Buffer | string} level
+ */
+const mapRows = (level) => {
+  const lines = level.toString('latin1').split('\r\n');
+  return lines.slice(lines.indexOf('[Map]') + 1, lines.indexOf('[Map]') + 1 + ROWS);
+};
+
+describe('editor', () => {
+  test('every shipped level opens in the editor and downloads as its own bytes; its maze link, opened in a new page, downloads the same', async () => {
+    const page = await newPage({ viewport: { width: 1280, height: 800 } });
+    await openEditor(page);
+    for (let level = 1; level <= 10; ++level) {
+      await page.selectOption('#start-from', String(level));
+      await page.click('#editor-start');
+      const file = fs.readFileSync(path.join(siteDir, 'leveldata', `level${level}.gob`));
+      assert.deepEqual(await downloaded(page), file, `level ${level}`);
+    }
+    await page.selectOption('#start-from', '4');
+    await page.click('#editor-start');
+    await page.click('#editor-share');
+    // The link is packed with the browser's deflate, which takes its time; then it shows.
+    await page.waitForSelector('#editor-share-box:not([hidden])', WAIT);
+    const link = await page.inputValue('#maze-link');
+    assert.match(link, new RegExp(`^${base}/site/index\\.html#maze=[A-Za-z0-9_-]+$`));
+    assert.equal(await page.getAttribute('#maze-link', 'readonly'), '');
+    assert.equal(await textOf(page, 'label[for="maze-link"]'), 'Maze link');
+
+    const linked = await newPage();
+    await linked.goto(link);
+    await linked.waitForSelector('#maze-offer:not([hidden])', WAIT);
+    await linked.click('#offer-edit');
+    await linked.waitForSelector('#editor:not([hidden])', WAIT);
+    assert.deepEqual(await downloaded(linked), fs.readFileSync(path.join(siteDir, 'leveldata', 'level4.gob')));
+    assert.deepEqual([...problems(page), ...problems(linked)], []);
+    await linked.close();
+    await page.close();
+  });
+
+  test('a maze drawn from blank by the keys alone plays, and the replay of its game carries it and plays as gobbler-sim plays the downloaded file', async () => {
+    const page = await newPage({ viewport: { width: 1280, height: 800 } });
+    await openEditor(page);
+    // The cursor starts at (1, 1) on the focused maze.
+    const keys = ['h', 'Space',                                             // the hero at (1, 1)
+      'w', 'ArrowDown', 'ArrowDown', 'ArrowRight', 'Space', 'ArrowRight', 'Space', 'ArrowRight', 'Space',  // walls (2..4, 3)
+      'f', 'ArrowDown', 'Space',                                            // a special food at (4, 4)
+      'o', 'c', 'c', ...Array(10).fill('ArrowRight'), 'Space'];             // a sea green ghost at (14, 4)
+    for (const key of keys) await page.keyboard.press(key);
+    assert.match(await textOf(page, '#editor-cell'),
+      /^Column 14, row 4: path; a sea green ghost's start\. Tool: Ghost's start \(O\)\.$/);
+    // Ctrl+Z takes the ghost away, Ctrl+Y puts it back.
+    await page.keyboard.press('Control+z');
+    assert.match(await textOf(page, '#editor-cell'), /^Column 14, row 4: path\. /);
+    await page.keyboard.press('Control+y');
+    assert.deepEqual(await listed(page), { errors: ['None'], warnings: ['None'] });
+
+    const drawn = await downloaded(page);
+    const text = drawn.toString('latin1');
+    assert.match(text, /\[NumberOfGhosts\]\r\n2\r\n\[GhostColors\]\r\n0\r\n4\r\n\[GhostXYPositions\]\r\n1005\r\n1404\r\n/);
+    assert.match(text, /\[GobblerXYPosition\]\r\n0101\r\n\[NumberOfSpecialFood\]\r\n1\r\n\[SpecialFoodXYPositions\]\r\n0404\r\n/);
+    // The walls joined as drawn: a piece joined right, one joined both ways, one joined left.
+    assert.equal(mapRows(drawn)[3]?.slice(2, 5), '3;9');
+
+    await page.click('#editor-play');
+    await page.waitForSelector('#editor', { ...WAIT, state: 'hidden' });
+    await page.waitForFunction(() => /^Level \d+, score/.test(document.getElementById('status')?.textContent ?? ''), null, WAIT);
+    await page.keyboard.press('ArrowDown');
+    await framesPass(page, 12);
+    const replay = await page.evaluate(() => window.gobblerSessionReplay());
+    // The replay carries the maze as it was downloaded, a line at a time.
+    const mazeLines = replay.split('\n').filter((line) => line.startsWith('maze ')).map((line) => line.slice(5));
+    assert.equal(mazeLines.map((line) => `${line}\r\n`).join(''), text);
+    assert.match(replay, /menu mnuEasy/);
+
+    // gobbler-sim plays the replay; and, on the downloaded file as its first level, the same
+    // game opens on the same maze.
+    const replayFile = path.join(scratch, 'drawn.replay');
+    fs.writeFileSync(replayFile, replay);
+    const played = path.join(scratch, 'drawn-replay.trace');
+    execFileSync(simPath, ['--data', programFolder('site'), '--input', replayFile, '--trace', played], { stdio: 'pipe' });
+    const folder = path.join(scratch, 'data-drawn');
+    fs.cpSync(programFolder('site'), folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, 'leveldata', 'level1.gob'), drawn);
+    fs.writeFileSync(path.join(scratch, 'easy.input'), '0 menu mnuEasy\n');
+    const fromFile = path.join(scratch, 'drawn-file.trace');
+    execFileSync(simPath, ['--data', folder, '--seed', '1', '--frames', '2', '--input', path.join(scratch, 'easy.input'),
+      '--trace', fromFile], { stdio: 'pipe' });
+    /** @param {string} file */
+    const opening = (file) => {
+      const line = traceLines(fs.readFileSync(file, 'utf8')).find((one) => one.bInPlay);
+      assert.ok(line, `${file} has no game in play`);
+      return { foodsLeft: line.gFoodsLeft, foods: line.Foods, hero: [line.Gobbler?.pSrcX, line.Gobbler?.pSrcY],
+        ghosts: line.Ghosts.map((ghost) => [ghost.ghSrcX, ghost.ghSrcY, ghost.ghColorPointer]) };
+    };
+    const fromReplay = opening(played);
+    assert.deepEqual(fromReplay, opening(fromFile));
+    assert.deepEqual(fromReplay.hero, [1, 1]);
+    assert.deepEqual(fromReplay.ghosts.map(([, , colour]) => colour), [0, 4]);
+    // The hero was steered down in the page, and walked so in gobbler-sim's replay.
+    assert.ok(traceLines(fs.readFileSync(played, 'utf8')).some((line) => (line.Gobbler?.pSrcY ?? 0) > 1), 'the hero never moved down');
+
+    // Edit brings the maze and its history back.
+    await page.click('#edit-maze');
+    await page.waitForSelector('#editor:not([hidden])', WAIT);
+    assert.deepEqual(await downloaded(page), drawn);
+    await page.click('#editor-undo');
+    const undone = (await downloaded(page)).toString('latin1');
+    assert.doesNotMatch(undone, /1404/);
+    // Play again ends the game in play: a new session begins on the maze as it is now.
+    await page.click('#editor-play');
+    await page.waitForSelector('#editor', { ...WAIT, state: 'hidden' });
+    // The new session's replay holds the maze as it is now (and a seed of its own).
+    await page.waitForFunction(() => !window.gobblerSessionReplay().includes('maze 1404'), null, WAIT);
+    await framesPass(page, 3);
+    const again = await page.evaluate(() => window.gobblerSessionReplay());
+    assert.equal(again.split('\n').filter((line) => line.startsWith('maze ')).map((line) => `${line.slice(5)}\r\n`).join(''), undone);
+    assert.match(again, /menu mnuEasy/);
+    assert.deepEqual(problems(page), []);
+    await page.close();
+  });
+
+  // Each fault drawn on a blank maze with the mouse: the checker's words on the list, the mark
+  // on the cell it names, and Play refused until it is undone.
+  /** @type {{ name: string, tool: string, cells: [number, number][], at: [number, number], words: RegExp }[]} */
+  const faults = [
+    { name: 'an open border', tool: 'path', cells: [[0, 9]], at: [0, 9], words: /the border is open at \(0, 9\)/ },
+    { name: 'an unreachable dot', tool: 'wall', cells: [[2, 1], [1, 2]], at: [1, 1], words: /the hero cannot reach the dot at \(1, 1\)/ },
+    { name: 'a closed pen', tool: 'wall', cells: [[10, 7]], at: [13, 7], words: /ghosts cannot get from the pen cell \(7, 7\) to \(13, 7\)/ },
+  ];
+  for (const fault of faults) {
+    test(`${fault.name} is shown on its cell in the checker's words, and the maze cannot be played`, async () => {
+      const page = await newPage({ viewport: { width: 1280, height: 800 } });
+      await openEditor(page);
+      const [x, y] = fault.at;
+      assert.notEqual(await markAt(page, x, y), '#ff3030');
+      await clickCells(page, fault.tool, fault.cells);
+      const { errors } = await listed(page);
+      assert.equal(errors.length, 1, errors.join('\n'));
+      assert.match(errors[0] ?? '', new RegExp(`^cell \\(${x}, ${y}\\), line \\d+, column \\d+: `));
+      assert.match(errors[0] ?? '', fault.words);
+      assert.equal(await markAt(page, x, y), '#ff3030');
+      await page.click('#editor-play');
+      assert.match(await textOf(page, '#editor-message'), /^This maze cannot be played: /);
+      assert.equal(await page.isVisible('#editor'), true);
+      if (fault.name === 'a closed pen')
+        await page.screenshot({ path: path.join(shots, 'editor-error-on-its-cell.png') });
+      for (const _ of fault.cells) await page.click('#editor-undo');
+      assert.deepEqual(await listed(page), { errors: ['None'], warnings: ['None'] });
+      assert.notEqual(await markAt(page, x, y), '#ff3030');
+      assert.deepEqual(problems(page), []);
+      await page.close();
+    });
+  }
+
+  test('a phone paints walls by dragging a finger, and neither scrolls nor zooms; axe finds nothing in the editor', async () => {
+    const page = await newPage(phone);
+    await openEditor(page);
+    await page.check('input[name="tool"][value="wall"]');
+    const from = await cellPoint(page, 2, 16);
+    const to = await cellPoint(page, 8, 16);
+    const cdp = await page.context().newCDPSession(page);
+    /**
+     * @param {'touchStart' | 'touchMove' | 'touchEnd'} type
+     * @param {{ x: number, y: number }[]} points
+     */
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await touch('touchStart', [from]);
+    for (let step = 1; step <= 12; ++step) await touch('touchMove', [{ x: from.x + (to.x - from.x) * step / 12, y: from.y }]);
+    await touch('touchEnd', []);
+    await cdp.detach();
+    assert.equal(mapRows(await downloaded(page))[16]?.slice(2, 9), '3;;;;;9');
+    assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport?.scale]), [0, 0, 1]);
+    // One stroke is one step back.
+    await page.click('#editor-undo');
+    assert.equal(mapRows(await downloaded(page))[16]?.slice(2, 9), '0000000');
+    await page.screenshot({ path: path.join(shots, 'editor-phone.png') });
+    const { violations } = await new AxeBuilder({ page }).analyze();
+    assert.deepEqual(violations.map((violation) => violation.id), []);
+    const desktop = await newPage(screens.desktop);
+    await openEditor(desktop);
+    await desktop.screenshot({ path: path.join(shots, 'editor-desktop.png') });
+    const found = await new AxeBuilder({ page: desktop }).analyze();
+    assert.deepEqual(found.violations.map((violation) => violation.id), []);
+    assert.deepEqual([...problems(page), ...problems(desktop)], []);
+    await desktop.close();
+    await page.close();
+  });
+
+  /** @param {string} text */
+  const packed = (text) => zlib.deflateRawSync(Buffer.from(text)).toString('base64url');
+  const damagedLinks = [
+    { name: 'not base64url', fragment: 'maze=ab$d', words: /not base64url/ },
+    { name: 'cut short', fragment: `maze=${packed('x'.repeat(300)).slice(0, 5)}`, words: /cut short or damaged/ },
+    { name: 'over 64 KiB of level text', fragment: `maze=${packed('0'.repeat(64 * 1024 + 1))}`, words: /larger than 64 KiB/ },
+    { name: 'no level', fragment: `maze=${packed('[LevelID]\r\n1\r\n')}`, words: /not a level the game can read \(line 1, column 1: / },
+  ];
+  for (const link of damagedLinks) {
+    test(`a maze link ${link.name} gets its message, then the usual game`, async () => {
+      const page = await newPage();
+      await page.goto(`${base}/site/index.html#${link.fragment}`);
+      await page.waitForSelector('#box[open]', WAIT);
+      assert.match(await textOf(page, '#box-text'), /^The maze link cannot be opened: /);
+      assert.match(await textOf(page, '#box-text'), link.words);
+      await page.click('#box-ok');
+      // The click was the gesture: the usual game's title runs, with no maze offered.
+      await framesPass(page, 3);
+      assert.equal(await page.isVisible('#maze-offer'), false);
+      assert.equal(await page.isVisible('#editor'), false);
+      assert.deepEqual(problems(page), []);
+      await page.close();
+    });
+  }
+
+  test('a file that is no level, or too large for one, is refused in the reader\'s words; the maze stays', async () => {
+    const page = await newPage();
+    await openEditor(page);
+    const before = await downloaded(page);
+    const files = [
+      { name: 'notes.gob', buffer: Buffer.from('hello\r\n'), words: /^notes\.gob cannot be opened: line 1, column 1: / },
+      { name: 'huge.gob', buffer: Buffer.alloc(64 * 1024 + 10, '0'), words: /^huge\.gob cannot be opened: the file is larger than 65536 bytes$/ },
+      { name: 'wide.gob', buffer: Buffer.from(fs.readFileSync(path.join(siteDir, 'leveldata', 'level2.gob'), 'latin1').replace('[Map]\r\n', '[Map]\r\n0000000000000000000000\r\n'), 'latin1'),
+        words: /^wide\.gob cannot be opened: line \d+, column 22: map row 0 has more than 21 characters$/ },
+    ];
+    for (const file of files) {
+      await page.setInputFiles('#editor-open', { name: file.name, mimeType: 'application/octet-stream', buffer: file.buffer });
+      await page.waitForFunction(() => (document.getElementById('editor-message')?.textContent ?? '') !== '', null, WAIT);
+      assert.match(await textOf(page, '#editor-message'), file.words);
+      assert.deepEqual(await downloaded(page), before, file.name);
+    }
+    // A level file opens, and one step back is the maze before it.
+    await page.setInputFiles('#editor-open', { name: 'level7.gob', mimeType: 'application/octet-stream',
+      buffer: fs.readFileSync(path.join(siteDir, 'leveldata', 'level7.gob')) });
+    await page.waitForFunction(() => (document.getElementById('editor-message')?.textContent ?? 'x') === '', null, WAIT);
+    assert.deepEqual(await downloaded(page), fs.readFileSync(path.join(siteDir, 'leveldata', 'level7.gob')));
+    await page.click('#editor-undo');
+    assert.deepEqual(await downloaded(page), before);
     assert.deepEqual(problems(page), []);
     await page.close();
   });

@@ -109,9 +109,9 @@ function finishSite(stage, site, contentNamed) {
   write(WORKER, `const BUILD = ${JSON.stringify(build)};\n${fs.readFileSync(path.join(stage, WORKER), 'utf8')}`);
 
   // What the page asks for by name must be there: a room named in index.html but never staged
-  // would fail only in a browser.
+  // would fail only in a browser. A link within the page ("#edit") names no file.
   for (const [, address] of page.matchAll(/\b(?:href|src)="([^"]+)"/g))
-    if (address && !/^[a-z]+:/.test(address) && !fs.existsSync(path.join(site, address)))
+    if (address && !/^([a-z]+:|#)/.test(address) && !fs.existsSync(path.join(site, address)))
       throw new Error(`index.html names ${address}, which the site lacks`);
 
   // Kept only where they save bytes: pictures that are compressed already are sent as they are.

@@ -102,6 +102,12 @@ void WebPlatform::TouchPadButtonDown(int button) {
     Carry(input_.PadButtonDown(kTouchPad[button].button, WhatIsOpen()));
 }
 
+void WebPlatform::EndRun() {
+  if (active_ == nullptr) return;
+  active_->endAsked_ = true;
+  if (active_->boxOpen_) page_close_box();
+}
+
 void WebPlatform::MenuChosen(MenuItem item) { Carry(InputPolicy::MenuChosen(item, WhatIsOpen())); }
 
 void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway(WhatIsOpen())); }

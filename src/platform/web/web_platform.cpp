@@ -103,6 +103,7 @@ WebPlatform::WebPlatform(Options options) : Platform(options.seed.value_or(MakeS
   if (!font_) LogError(fontError + "; the score line is not drawn");
   BuildWindow();
   active_ = this;
+  if (options.firstCommand) MenuChosen(*options.firstCommand);
 }
 
 void WebPlatform::BuildWindow() {
@@ -158,6 +159,7 @@ void WebPlatform::HoldUntil(std::int64_t deadline) {
   for (std::int64_t now = start; now < deadline; now = QueryPerformanceCounter())
     emscripten_sleep(
         static_cast<unsigned>(CeilMilliseconds(static_cast<std::uint64_t>(deadline - now), kCounterFrequency)));
+  if (endAsked_) throw ProgramEnded{kEndedForAnotherRun};
 }
 
 // --- Sound ---

@@ -28,7 +28,12 @@ class WebPlatform : public Platform {
     std::optional<std::uint64_t> seed;  // the random generator's seed; drawn afresh when not given
     std::optional<double> timeOfDay;    // seconds since midnight, fixed; the browser's clock when not given
     std::function<void()> frameShown;   // called as each frame ends (the browser tests' live trace)
+    // Chosen as the platform opens, before any input of the page's: a new game at once.
+    std::optional<MenuItem> firstCommand;
   };
+
+  // The exit code of a run that the page ended to start another (EndRun).
+  static constexpr int kEndedForAnotherRun = -1;
 
   // Builds the page's menu bar and takes the page's input until it is destroyed. One at a time.
   explicit WebPlatform(Options options = {});
@@ -43,6 +48,9 @@ class WebPlatform : public Platform {
   static void Present(const Surface& picture);
   // The platform that takes the page's input now, or nullptr before and after a game.
   static WebPlatform* Active() { return active_; }
+  // Ends the game that runs at its next wait (ProgramEnded with kEndedForAnotherRun), closing
+  // its message box; nothing when none runs.
+  static void EndRun();
 
   // --- The page's input, from the exported functions ---
   // True when the game or the window used the key: the page then keeps it from the browser.
@@ -130,6 +138,7 @@ class WebPlatform : public Platform {
   bool watching_ = false;
   bool leaving_ = false;
   std::deque<WatchCommand> watchCommands_;
+  bool endAsked_ = false;
   std::map<int, StickState> sticks_;  // by the pad's index
   std::unique_ptr<GlyphFont> font_;
   ShownGameArea shown_;  // the pixels last put on the canvas

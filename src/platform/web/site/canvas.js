@@ -20,6 +20,19 @@ export function fillStage(fit) {
 }
 
 /**
+ * The game's 0x00RRGGBB words into a canvas's R, G, B, A bytes.
+ * @param {Uint32Array} pixels  row by row, as many as the image holds
+ * @param {ImageData} image
+ */
+export function copyPixels(pixels, image) {
+  const out = new Uint32Array(image.data.buffer);
+  for (let i = 0; i < out.length; ++i) {
+    const p = pixels[i] ?? 0;
+    out[i] = 0xFF000000 | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >>> 16) & 0xFF);
+  }
+}
+
+/**
  * A picture of the game: the canvas takes its size, pixel for pixel.
  * @param {Uint32Array} pixels  0x00RRGGBB words, row by row
  * @param {number} width
@@ -31,12 +44,7 @@ export function present(pixels, width, height) {
     canvas.height = height;
   }
   if (!picture || picture.width !== width || picture.height !== height) picture = context.createImageData(width, height);
-  // 0x00RRGGBB words into the canvas's R, G, B, A bytes.
-  const out = new Uint32Array(picture.data.buffer);
-  for (let i = 0; i < out.length; ++i) {
-    const p = pixels[i] ?? 0;
-    out[i] = 0xFF000000 | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >>> 16) & 0xFF);
-  }
+  copyPixels(pixels, picture);
   context.putImageData(picture, 0, 0);
   layout();
   // For make bench: page load to the first picture.
@@ -54,6 +62,18 @@ function keepForOffline() {
     .catch((error) => console.warn(`gobbler: the site is not kept for offline play: ${error.message}`));
 }
 
+/**
+ * The largest whole multiple of a picture's pixels, in device pixels, that fits a box of CSS
+ * pixels; 1 when not even one does.
+ * @param {{width: number, height: number}} box
+ * @param {number} width
+ * @param {number} height
+ */
+export function wholeMultiple(box, width, height) {
+  const ratio = window.devicePixelRatio || 1;
+  return Math.max(1, Math.floor(Math.min(box.width * ratio / width, box.height * ratio / height)));
+}
+
 // The canvas is shown at a whole multiple of its pixels in device pixels, centred, on whole
 // device pixels: every game pixel is a square of the same device pixels, in or out of full
 // screen, at any zoom. Fit takes the largest multiple that fits the stage; a screen size the
@@ -64,8 +84,8 @@ function keepForOffline() {
 function layout() {
   const box = stage.getBoundingClientRect();
   const ratio = window.devicePixelRatio || 1;
-  const largest = Math.floor(Math.min(box.width * ratio / canvas.width, box.height * ratio / canvas.height));
-  const scale = Math.max(1, fills ? largest : Math.min(Math.round(ratio), largest));
+  const largest = wholeMultiple(box, canvas.width, canvas.height);
+  const scale = fills ? largest : Math.max(1, Math.min(Math.round(ratio), largest));
   const width = canvas.width * scale;
   const height = canvas.height * scale;
   const left = Math.round(box.left * ratio + (box.width * ratio - width) / 2);

@@ -72,8 +72,10 @@ const listed = fetchList();
 const fetched = listed.then((names) => Promise.all(names.filter((name) => !neededAfterGesture(name)).map(fetchFile)));
 const laterFetched = listed.then((names) => Promise.all(names.filter(neededAfterGesture).map(fetchFile)));
 for (const promise of [fetched, laterFetched]) promise.catch(() => {});  // reported when awaited
-/** @type {Promise<void>} */
-let laterWritten = Promise.resolve();
+/** @type {(written: Promise<void>) => void} */
+let settleWritten = () => {};
+// Settles once loadData has run and written the later files too.
+const laterWritten = new Promise((resolve) => { settleWritten = resolve; });
 
 /** @param {Fetched[]} files */
 function writeFiles(files) {
@@ -99,7 +101,7 @@ export async function loadData(folder) {
     const files = await fetched;
     gameFiles().mkdirTree(programFolder);
     writeFiles(files);
-    laterWritten = laterFetched.then(writeFiles);
+    settleWritten(laterFetched.then(writeFiles));
     return true;
   } catch (error) {
     problem(asError(error).message);

@@ -1,5 +1,5 @@
-// The game as the page's rooms reach it: its exported input functions (web_input.cpp), typed,
-// and its file system, once its code runs. page.js hands the running game over (gameRuns);
+// The game as the page's rooms reach it: its exported input functions (web_input.cpp, and the
+// maze editor's of src/app), typed, and its file system, once its code runs. page.js hands the running game over (gameRuns);
 // before that there is no game to take input. Imports nothing.
 
 /**
@@ -22,6 +22,10 @@
  * @property {() => void} leave_game  the game ends at its next frame, for the watch mode
  * @property {(command: number) => void} watch_control  by its place in the game's WatchCommand
  * @property {(frame: number) => void} watch_jump  the watch mode's next frame to play
+ * @property {() => void} editor_check  the maze editor's level file read, joined, checked and
+ *   drawn (web_editor.cpp), answered through GobblerPage.editorChecked
+ * @property {() => number} play_maze  the editor's level file played by a new run at once, on the
+ *   difficulty checked (web_main.cpp); 0 when it could not be read
  */
 
 /**

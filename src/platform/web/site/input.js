@@ -5,7 +5,7 @@
 // (menuBarKey). Imports parts.js, game.js and menu_bar.js.
 import { game } from './game.js';
 import { menuBarKey } from './menu_bar.js';
-import { part } from './parts.js';
+import { editing, part } from './parts.js';
 
 // --- Game controllers ---
 const PAD_POLL_MS = 16;  // a quick tap of a button lasts a few of these
@@ -60,13 +60,14 @@ const shiftState = (event) => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0)
 const ownKeys = (event) => event.target instanceof Element && event.target.closest('[data-own-keys]') !== null;
 
 window.addEventListener('keydown', (event) => {
+  if (editing()) return;
   // Enter and Space on a focused button are the button's, as anywhere on the web.
   if ((event.key === 'Enter' || event.key === ' ') && !event.altKey && event.target instanceof HTMLButtonElement) return;
   if (ownKeys(event)) return;
   if (game('key_down', event.keyCode, Number(event.repeat), Number(event.altKey), shiftState(event))) event.preventDefault();
   menuBarKey(event);
 }, true);
-window.addEventListener('keyup', (event) => { if (!ownKeys(event)) game('key_up', event.keyCode); }, true);
+window.addEventListener('keyup', (event) => { if (!editing() && !ownKeys(event)) game('key_up', event.keyCode); }, true);
 
 // The player looked away: another window took the keyboard, or the tab went out of sight.
 window.addEventListener('blur', () => game('looked_away'));

@@ -6,6 +6,7 @@
 // maps the rooms, and where a new one goes.
 import { present, toggleFullScreen } from './canvas.js';
 import { fetchToFile, loadData } from './data.js';
+import { editorChecked } from './editor.js';
 import { gameRuns } from './game.js';
 import { buildTouchPad } from './input.js';
 import { buildMenus, escapeMenus, menuHasKeys, menusClosed, setChecked } from './menu_bar.js';
@@ -20,7 +21,8 @@ import {
   loadCue, makeAlert, playing, restSound, sampleRate, silence, startAlert, startCue, wakeSound,
 } from './sound.js';
 import {
-  beforeTestFrame, frameDone, liveTraceLine, liveTraceWanted, param, recordCue, shownParam, testDone, testStarted,
+  beforeTestFrame, frameDone, liveTraceLine, liveTraceWanted, param, recordCue, sessionReplay, shownParam, testDone,
+  testStarted,
 } from './test_hooks.js';
 
 /**
@@ -78,11 +80,17 @@ export const GobblerPage = {
   loadCue, startCue, makeAlert, startAlert, silence, playing, sampleRate, wakeSound, restSound,
   // The program: web_main.cpp.
   loadData, waitForGesture, waitForRestart: waitForNextRun, problem,
-  // Replays: web_replays.cpp.
-  takeSessionReplay, linkReplay, linkReplayText, replayRefused, watchBegan, watchState, watchGameStarts, watchWords,
-  watchEnded,
+  // Replays: web_replays.cpp. The session's replay goes to Share and to the browser tests.
+  /** @param {string} text */
+  takeSessionReplay: (text) => {
+    takeSessionReplay(text);
+    sessionReplay(text);
+  },
+  linkReplay, linkReplayText, replayRefused, watchBegan, watchState, watchGameStarts, watchWords, watchEnded,
   // The browser tests' live trace: web_main.cpp.
   liveTraceWanted, liveTraceLine,
+  // The maze editor: web_editor.cpp.
+  editorChecked,
   // The test mode: web_test_mode.cpp.
   param, shownParam, insideTheSite, fetchToFile, testStarted, recordCue, beforeTestFrame, testDone,
 };

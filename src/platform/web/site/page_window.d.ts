@@ -34,4 +34,6 @@ interface Window {
   gobblerFrame?: number;
   gobblerHoldAt?: (frame: number) => boolean;
   gobblerRelease?: (() => void) | null;
+  /** The replay of the page's session so far, as the game records it (test_hooks.js). */
+  gobblerSessionReplay: () => string;
 }

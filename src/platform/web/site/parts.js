@@ -25,3 +25,8 @@ export const canvas = part('game', HTMLCanvasElement);
 export function show(id, shown) {
   part(id, HTMLElement).hidden = !shown;
 }
+
+/** The maze editor is shown in place of the game, which takes no keys meanwhile. */
+export function editing() {
+  return document.body.classList.contains('editing');
+}

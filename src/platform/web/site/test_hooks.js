@@ -1,8 +1,9 @@
 // The page's hooks for the browser tests (tests/web/), and its test mode's side
 // (index.html?test=1&..., run by src/app/web_test_mode.cpp): the page's address, the cues and
-// the trace a test run leaves on the window, a run held frame by frame, and the count of frames
-// the game has finished. What the tests read is typed in page_window.d.ts. Imports parts.js and
-// site_rules.js.
+// the trace a test run leaves on the window, a run held frame by frame, the count of frames the
+// game has finished, and the replay of the session the page plays. What the tests read is typed
+// in page_window.d.ts. Imports game.js, parts.js and site_rules.js.
+import { game } from './game.js';
 import { show } from './parts.js';
 import { shown } from './site_rules.js';
 
@@ -77,5 +78,18 @@ export function testDone(trace, frames, exitCode) {
   window.gobblerExitCode = exitCode;
   document.title = `Gobbler: ${frames} frames`;
 }
+
+let sessionText = '';
+/**
+ * The game's answer to gobbler_session_replay (web_replays.cpp), for the browser tests.
+ * @param {string} text
+ */
+export function sessionReplay(text) {
+  sessionText = text;
+}
+window.gobblerSessionReplay = () => {
+  game('session_replay');
+  return sessionText;
+};
 
 if (testMode) show('loading', false);
