@@ -13,7 +13,6 @@ import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { ENGINE_NAMES, launchEngine } from './engines.mjs';
 import { WAIT, canvasDifferenceInPage, firstDifferentLine, testSite, traceLines, withoutEvents } from './harness.mjs';
 
@@ -22,7 +21,6 @@ import { WAIT, canvasDifferenceInPage, firstDifferentLine, testSite, traceLines,
 /** @typedef {import('./engines.mjs').Screen} Screen */
 
 const [engineName = '', siteDir = '', simPath = '', replayDir = ''] = process.argv.slice(2);
-const here = path.dirname(fileURLToPath(import.meta.url));
 const name = ENGINE_NAMES.find((known) => known === engineName);
 if (!name || !siteDir || !simPath || !replayDir) {
   console.error(`usage: node engine_test.mjs ${ENGINE_NAMES.join('|')} SITE_DIR GOBBLER_SIM REPLAY_DIR`);
@@ -38,12 +36,6 @@ const shots = path.join(siteDir, '..', 'screenshots');
 fs.mkdirSync(shots, { recursive: true });
 
 const site = testSite({ siteDir, replayDir, simPath });
-Object.assign(site.variants, {
-  site: {},
-  replay: { 'leveldata/level1.gob': path.join(replayDir, 'level1.gob') },
-  short: { 'leveldata/level1.gob': path.join(here, 'data/short.gob') },
-  offline: {},
-});
 
 /** The screens of the cases: a laptop's, and a tablet's whose main pointer is a finger. */
 const screens = /** @type {const} */ ({
@@ -130,8 +122,15 @@ async function startPlaying(page, variant) {
   await page.goto(`${base}/${variant}/index.html`);
   await page.waitFor('the gesture screen', () => !document.getElementById('gesture')?.hidden, null);
   await (page.screen.touch ? page.tapOn('#gesture') : page.clickOn('#gesture'));
-  await page.waitFor('the gesture screen to go', () => document.getElementById('gesture')?.hidden, null);
+  await gameRunning(page);
 }
+
+/**
+ * Waits until the gesture screen has gone and the game has run a frame: from then on it takes keys.
+ * @param {EnginePage} page
+ */
+const gameRunning = (page) =>
+  page.waitFor('the game to run', () => document.getElementById('gesture')?.hidden && window.gobblerFramesDone > 0, null);
 
 /**
  * The menu item or control that has the keys: its name in the menu table, or its id.
@@ -198,7 +197,7 @@ describe(name, () => {
       await page.goto(`${base}/site/index.html`);
       await page.waitFor('the gesture screen', () => !document.getElementById('gesture')?.hidden, null);
       await page.press(' ');
-      await page.waitFor('the gesture screen to go', () => document.getElementById('gesture')?.hidden, null);
+      await gameRunning(page);
       await page.press('F10');
       assert.equal(await focused(page), 'File');
       await page.press('ArrowDown');
@@ -288,9 +287,11 @@ describe(name, () => {
         await startPlaying(page, 'offline');
         await page.press('Enter');
         await heard(page, 'sounds/gobchomp.wav');
-        // The tests' own first scripts (scratch/) are still served.
-        const offline = site.requests.slice(asked).filter((request) => request.url?.startsWith('/offline/'));
-        assert.deepEqual(offline.filter((request) => !request.url?.startsWith('/offline/scratch/')), [],
+        // Only the browser's own look for a newer worker may ask, and the tests' own first
+        // scripts (scratch/), which are still served.
+        const asking = site.requests.slice(asked).map((request) => request.url ?? '')
+          .filter((url) => url.startsWith('/offline/') && url !== '/offline/service-worker.js' && !url.startsWith('/offline/scratch/'));
+        assert.deepEqual(asking, [],
           'the page asked the server that has gone');
       } finally {
         site.setGone('offline', false);
@@ -298,7 +299,7 @@ describe(name, () => {
     });
   });
 
-  test("the page's policy is held, and what it refuses or logs as an error is seen", async () => {
+  test("the page's policy is held, and what it refuses, logs as an error or throws is seen", async () => {
     await onPage(screens.laptop, async (page) => {
       await page.goto(`${base}/site/index.html`);
       await page.waitFor('the gesture screen', () => !document.getElementById('gesture')?.hidden, null);
@@ -307,14 +308,23 @@ describe(name, () => {
         inline.textContent = 'document.title = "inline"';
         document.body.append(inline);
         console.error('a test error');
+        setTimeout(() => { throw new Error('a test throw'); });
       }, null);
-      await page.waitFor('the refusal', () => (window.gobblerTestFaults ?? []).length > 0, null);
-      await page.takeFaults();
+      // Each comes in its own time: the refusal as an event, the rest maybe through the driver.
+      /** @type {string[]} */
+      const seen = [];
+      const faults = [/^the policy refused inline \(script-src/, /^console error: a test error/, /^uncaught: .*a test throw/];
+      const deadline = Date.now() + WAIT.timeout;
+      for (;;) {
+        await page.takeFaults();
+        seen.push(...engine?.faults.splice(0) ?? []);
+        const missing = faults.filter((fault) => !seen.some((found) => fault.test(found)));
+        if (missing.length === 0) break;
+        if (Date.now() > deadline) assert.fail(`${missing.join(', ')} not among:\n${seen.join('\n')}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
       assert.equal(await page.evaluate(() => document.title, null), 'Gobbler');
     });
-    const seen = engine?.faults.splice(0) ?? [];
-    assert.ok(seen.some((fault) => /^the policy refused inline \(script-src/.test(fault)), seen.join('\n'));
-    assert.ok(seen.some((fault) => fault.startsWith('console error: a test error')), seen.join('\n'));
   });
 
   test('a touch screen shows the pad; taps, swipes and the pad play the game byte for byte as the keys do', async () => {

@@ -162,7 +162,7 @@ export class EnginePage {
   async close() {
     await this.takeFaults();
     await this.evaluate(async () => {
-      if (!('serviceWorker' in navigator)) return;
+      if (!location.protocol.startsWith('http') || !('serviceWorker' in navigator)) return;  // a browser's error page
       await Promise.all((await navigator.serviceWorker.getRegistrations()).map((registration) => registration.unregister()));
       await Promise.all((await caches.keys()).map((name) => caches.delete(name)));
     }, null);

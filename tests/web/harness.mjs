@@ -31,15 +31,21 @@ export function portOf(listening) {
 
 /**
  * The site of `siteDir` as the tests serve it, with a scratch folder of their own. Each variant
- * (filled in by the suite) maps a file of the site to another file, or to null for none; inside
- * every variant, input/ holds the input scripts (input/replays/ those of `replayDir`) and
- * scratch/ what a test wrote.
+ * maps a file of the site to another file, or to null for none: the site itself, the kept
+ * replays' level (replay), a level of one corridor (short), one for a visit kept offline, and
+ * those a suite adds. Inside every variant, input/ holds the input scripts (input/replays/
+ * those of `replayDir`) and scratch/ what a test wrote.
  * @param {{ siteDir: string, replayDir: string, simPath: string }} paths  simPath: gobbler-sim
  */
 export function testSite({ siteDir, replayDir, simPath }) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbler-web-'));
   /** @type {Record<string, Record<string, string | null>>} */
-  const variants = {};
+  const variants = {
+    site: {},
+    replay: { 'leveldata/level1.gob': path.join(replayDir, 'level1.gob') },
+    short: { 'leveldata/level1.gob': path.join(here, 'data/short.gob') },
+    offline: {},
+  };
   /** @type {{ host: string | undefined, url: string | undefined }[]} every request the server saw: a test can tell that the page asked no other origin */
   const requests = [];
   /** @type {Set<string>} variants whose server has gone: their requests get no answer, only a closed connection */
