@@ -180,6 +180,11 @@ describe(name, () => {
       await startPlaying(page, 'short');
       await waitForCanvas(page, title.pngUrl);
       await page.screenshot(path.join(shots, `${name}-title.png`));
+      // The page's own button in the bar's colours, whatever the system's theme gives buttons.
+      assert.deepEqual(await page.evaluate(() => ['#bar', '#fullscreen'].map((query) => {
+        const element = document.querySelector(query);
+        return element ? getComputedStyle(element).color : 'none';
+      }), null), ['rgb(0, 0, 0)', 'rgb(0, 0, 0)'], 'the bar and the Full screen button');
       await page.press('Enter');
       await heard(page, 'sounds/gobchomp.wav');
       await page.press('ArrowRight');  // the one corridor: every dot
