@@ -32,4 +32,5 @@ run level_reader_fuzz "$root"/data/leveldata/* || status=1
 run sprite_sheet_fuzz "$build"/bin/gb.bmp "$root"/fuzz/seeds/sprite_sheet/* || status=1
 run wav_cue_fuzz "$root"/fuzz/seeds/wav_cue/* "$build"/bin/sounds/gobchomp.wav || status=1
 run sim_input_fuzz "$root"/tests/replays/*.input "$root"/fuzz/seeds/sim_input/* || status=1
+run replay_link_fuzz "$root"/fuzz/seeds/replay_link/* || status=1
 exit $status

@@ -16,6 +16,8 @@ TEST(CommandLine, ReadsOptionsAndRefusesWhatItCannotUse) {
     Action action;
     std::string levelFile;  // the level file asked for; none after an error
     std::string error;      // Error: the message
+    std::string recordFile = "";
+    std::string replay = "";
   };
   const Case cases[] = {
       {{}, Action::Run, "", ""},
@@ -35,6 +37,19 @@ TEST(CommandLine, ReadsOptionsAndRefusesWhatItCannotUse) {
       {{"--level", "a.gob", "--level", "b.gob"}, Action::Error, "", "--level is given twice"},
       {{"--help=yes"}, Action::Error, "", "--help takes no value"},
       {{"--level", "a.gob", "b.gob"}, Action::Error, "", "unexpected argument \"b.gob\""},
+      {{"--record", "game.replay"}, Action::Run, "", "", "game.replay"},
+      {{"--level", "a.gob", "--record=a.replay"}, Action::Run, "a.gob", "", "a.replay"},
+      {{"--replay", "game.replay"}, Action::Run, "", "", "", "game.replay"},
+      {{"--replay=https://x/#replay=AB"}, Action::Run, "", "", "", "https://x/#replay=AB"},
+      {{"--record"}, Action::Error, "", "--record needs a FILE"},
+      {{"--replay", "a.replay", "--record", "b.replay"},
+       Action::Error,
+       "",
+       "--replay shows a replay and plays no game: it goes with no --level or --record"},
+      {{"--level", "a.gob", "--replay", "a.replay"},
+       Action::Error,
+       "",
+       "--replay shows a replay and plays no game: it goes with no --level or --record"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -44,14 +59,24 @@ TEST(CommandLine, ReadsOptionsAndRefusesWhatItCannotUse) {
     EXPECT_EQ(commandLine.action, c.action);
     EXPECT_EQ(commandLine.error, c.error);
     EXPECT_EQ(commandLine.run.levelFile, c.levelFile);
+    if (c.action != Action::Error) {
+      EXPECT_EQ(commandLine.run.recordFile, c.recordFile);
+      EXPECT_EQ(commandLine.replay, c.replay);
+    }
   }
 }
 
 TEST(CommandLine, UsageListsEveryOptionInAColumn) {
   const std::string usage = Usage();
   EXPECT_EQ(usage.rfind("usage: gobbler [OPTION]...\n", 0), 0u) << usage;
-  const std::size_t level = usage.find("\n  --level FILE  play the level file FILE in every new game");
-  const std::size_t help = usage.find("\n  --help        show this help and end\n");
+  const std::size_t level = usage.find("\n  --level FILE   play the level file FILE in every new game");
+  const std::size_t record = usage.find("\n  --record FILE  write the session's replay to FILE as the game goes\n");
+  const std::size_t replay = usage.find(
+      "\n  --replay FILE  show the replay in FILE (or a replay link) instead of playing: Space plays and pauses,\n"
+      "                 Right steps, + and - change the speed, Home starts again, Escape ends\n");
+  const std::size_t help = usage.find("\n  --help         show this help and end\n");
+  EXPECT_NE(record, std::string::npos) << usage;
+  EXPECT_NE(replay, std::string::npos) << usage;
   EXPECT_NE(level, std::string::npos) << usage;
   EXPECT_NE(help, std::string::npos) << usage;
 }

@@ -543,7 +543,7 @@ std::string ShownEntries(SdlGame& game) {
 
 TEST(KeyboardMenus, F10OrAltReachTheBarTheArrowsMoveAndEscapeClosesALevelAtATime) {
   constexpr const char* kBar = "File Settings";
-  constexpr const char* kFile = "File mnuNew mnuPause mnuQuit Settings";
+  constexpr const char* kFile = "File mnuNew mnuPause mnuSaveReplay mnuQuit Settings";
   constexpr const char* kSettings = "File Settings ScreenSz SNDs";
   constexpr const char* kScreenSize =
       "File Settings ScreenSz mnuTimesHalf mnuTimesOne mnuTimesTwo mnuThreeTimesOne SNDs";

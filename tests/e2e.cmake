@@ -29,3 +29,8 @@ add_test(NAME e2e.level_option
   COMMAND timeout --kill-after=5 110 bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/level_option.sh ${GOBBLER_PROGRAM_DIR}
           ${CMAKE_BINARY_DIR}/tests)
 set_tests_properties(e2e.level_option PROPERTIES LABELS e2e TIMEOUT 120)
+# --record plays a game of some seconds, then --replay shows it, then a damaged one.
+add_test(NAME e2e.replay
+  COMMAND timeout --kill-after=5 110 bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/replay.sh ${GOBBLER_PROGRAM_DIR}
+          ${CMAKE_BINARY_DIR}/tests)
+set_tests_properties(e2e.replay PROPERTIES LABELS e2e TIMEOUT 120)

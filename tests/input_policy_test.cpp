@@ -14,6 +14,7 @@ constexpr WindowState kPlaying{};
 constexpr WindowState kBoxOpen{true, false};
 constexpr WindowState kMenuOpen{false, true};
 constexpr WindowState kPaused{false, false, true};
+constexpr WindowState kWatching{false, false, false, true};
 
 std::string Describe(const InputOutcome& outcome) {
   std::string text;
@@ -42,6 +43,11 @@ std::string Describe(const InputOutcome& outcome) {
     if (outcome.menuKey == MenuKey::OpenMenu) text += std::to_string(outcome.menu);
   }
   if (outcome.toggleFullScreen) text += text.empty() ? "full screen" : ", full screen";
+  if (outcome.watch) {
+    constexpr const char* kNames[] = {"play or pause", "step", "faster", "slower", "restart", "end"};
+    text += (text.empty() ? "" : ", ") + std::string(kNames[static_cast<int>(*outcome.watch)]);
+  }
+  if (outcome.command == WindowCommand::SaveReplay) text += text.empty() ? "save replay" : ", save replay";
   if (outcome.taken) text += text.empty() ? "taken" : ", taken";
   return text.empty() ? "nothing" : text;
 }
@@ -147,13 +153,20 @@ TEST(InputPolicy, PadButtonsAreTheirKeysAndAOrStartCloseABox) {
     const char* outcome;
   };
   const Case cases[] = {
-      {PadButton::DpadLeft, kPlaying, "key 37, taken"},  {PadButton::DpadRight, kPlaying, "key 39, taken"},
-      {PadButton::DpadUp, kPlaying, "key 38, taken"},    {PadButton::DpadDown, kPlaying, "key 40, taken"},
-      {PadButton::Start, kPlaying, "key 13, taken"},     {PadButton::A, kPlaying, "key 13, taken"},
-      {PadButton::A, kBoxOpen, "close box, taken"},      {PadButton::Start, kBoxOpen, "close box, taken"},
-      {PadButton::DpadUp, kBoxOpen, "key 38, taken"},    {PadButton::DpadUp, kMenuOpen, "taken"},
-      {PadButton::Pause, kPlaying, "menu mnuPause, taken"}, {PadButton::Pause, kPaused, "menu mnuPause, taken"},
-      {PadButton::Pause, kBoxOpen, "taken"},             {PadButton::Pause, kMenuOpen, "taken"},
+      {PadButton::DpadLeft, kPlaying, "key 37, taken"},
+      {PadButton::DpadRight, kPlaying, "key 39, taken"},
+      {PadButton::DpadUp, kPlaying, "key 38, taken"},
+      {PadButton::DpadDown, kPlaying, "key 40, taken"},
+      {PadButton::Start, kPlaying, "key 13, taken"},
+      {PadButton::A, kPlaying, "key 13, taken"},
+      {PadButton::A, kBoxOpen, "close box, taken"},
+      {PadButton::Start, kBoxOpen, "close box, taken"},
+      {PadButton::DpadUp, kBoxOpen, "key 38, taken"},
+      {PadButton::DpadUp, kMenuOpen, "taken"},
+      {PadButton::Pause, kPlaying, "menu mnuPause, taken"},
+      {PadButton::Pause, kPaused, "menu mnuPause, taken"},
+      {PadButton::Pause, kBoxOpen, "taken"},
+      {PadButton::Pause, kMenuOpen, "taken"},
   };
   const InputPolicy policy;
   for (const Case& c : cases)
@@ -168,17 +181,16 @@ TEST(InputPolicy, TheStickPressesOncePastHalfWayAndRestsUnderAQuarter) {
     const char* outcome;
   };
   const Step steps[] = {
-      {0.49, 0.0, "nothing"},   // not yet half way
-      {0.5, 0.0, "key 39"},     // right
-      {0.9, 0.1, "nothing"},    // held there
-      {0.3, 0.0, "nothing"},    // back under half way, not yet resting
-      {0.6, 0.0, "nothing"},    // so pushing again is the same press
-      {0.2, 0.1, "nothing"},    // resting under a quarter
-      {0.6, 0.0, "key 39"},     // a new press
-      {0.4, -0.7, "key 38"},    // the stronger push wins: up
-      {-0.8, -0.8, "key 37"},   // a tie goes across
-      {0.0, 0.0, "nothing"},
-      {0.0, 0.55, "key 40"},
+      {0.49, 0.0, "nothing"},  // not yet half way
+      {0.5, 0.0, "key 39"},    // right
+      {0.9, 0.1, "nothing"},   // held there
+      {0.3, 0.0, "nothing"},   // back under half way, not yet resting
+      {0.6, 0.0, "nothing"},   // so pushing again is the same press
+      {0.2, 0.1, "nothing"},   // resting under a quarter
+      {0.6, 0.0, "key 39"},    // a new press
+      {0.4, -0.7, "key 38"},   // the stronger push wins: up
+      {-0.8, -0.8, "key 37"},  // a tie goes across
+      {0.0, 0.0, "nothing"},  {0.0, 0.55, "key 40"},
   };
   const InputPolicy policy;
   StickState stick;
@@ -200,14 +212,13 @@ TEST(InputPolicy, AFingerSwipesAtTwentyFourPixelsAndTapsOtherwise) {
     const char* outcome;
   };
   const Case cases[] = {
-      {23.9, 0, kPlaying, "nothing"},         {24, 0, kPlaying, "key 39, taken"},
-      {-24, 10, kPlaying, "key 37, taken"},   {5, -30, kPlaying, "key 38, taken"},
-      {-30, 30, kPlaying, "key 37, taken"},   {0, 40, kPlaying, "key 40, taken"},
-      {-20, -20, kPlaying, "nothing"},        {0, 40, kMenuOpen, "taken"},
-      {0, 40, kBoxOpen, "key 40, taken"},
+      {23.9, 0, kPlaying, "nothing"},      {24, 0, kPlaying, "key 39, taken"},   {-24, 10, kPlaying, "key 37, taken"},
+      {5, -30, kPlaying, "key 38, taken"}, {-30, 30, kPlaying, "key 37, taken"}, {0, 40, kPlaying, "key 40, taken"},
+      {-20, -20, kPlaying, "nothing"},     {0, 40, kMenuOpen, "taken"},          {0, 40, kBoxOpen, "key 40, taken"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Describe(InputPolicy::FingerMoved(c.dx, c.dy, c.window)), c.outcome) << "(" << c.dx << ", " << c.dy << ")";
+    EXPECT_EQ(Describe(InputPolicy::FingerMoved(c.dx, c.dy, c.window)), c.outcome)
+        << "(" << c.dx << ", " << c.dy << ")";
 
   EXPECT_EQ(Describe(InputPolicy::Tapped(kPlaying)), "key 13, taken") << "Enter starts a game from the title";
   EXPECT_EQ(Describe(InputPolicy::Tapped(kPaused)), "menu mnuPause, taken") << "a tap resumes a paused game";
@@ -224,8 +235,54 @@ TEST(InputPolicy, MenuItemsAskTheGameUnlessABoxIsOpen) {
   EXPECT_EQ(Describe(InputPolicy::MenuChosen(MenuItem::mnuPause, kPlaying)), "menu mnuPause, taken");
   EXPECT_EQ(Describe(InputPolicy::MenuChosen(MenuItem::mnuHard, kMenuOpen)), "menu mnuHard, taken");
   EXPECT_EQ(Describe(InputPolicy::MenuChosen(MenuItem::mnuQuit, kBoxOpen)), "taken");
-  EXPECT_EQ(Describe(InputPolicy::LookedAway()), "lost focus");
-  EXPECT_EQ(Describe(InputPolicy::CloseRequested()), "close");
+  EXPECT_EQ(Describe(InputPolicy::LookedAway({})), "lost focus");
+  EXPECT_EQ(Describe(InputPolicy::CloseRequested({})), "close");
+  EXPECT_EQ(Describe(InputPolicy::CommandChosen(WindowCommand::SaveReplay, kPlaying)), "save replay, taken");
+  EXPECT_EQ(Describe(InputPolicy::CommandChosen(WindowCommand::SaveReplay, kBoxOpen)), "taken");
+}
+
+// A replay being watched: the player's input works its controls, and never reaches a game.
+TEST(InputPolicy, AReplayBeingWatchedHearsOnlyItsControls) {
+  InputPolicy policy;
+  struct Case {
+    KeyPress key;
+    const char* means;
+  };
+  const Case cases[] = {
+      {{KeyCode::Space}, "play or pause, taken"},
+      {{KeyCode::Space, true}, "nothing"},
+      {{KeyCode::Right}, "step, taken"},
+      {{KeyCode::Right, true}, "step, taken"},
+      {{KeyCode::Plus}, "faster, taken"},
+      {{KeyCode::KeypadPlus}, "faster, taken"},
+      {{61}, "faster, taken"},
+      {{KeyCode::Minus}, "slower, taken"},
+      {{173}, "slower, taken"},
+      {{KeyCode::Home}, "restart, taken"},
+      {{KeyCode::Escape}, "end, taken"},
+      {{KeyCode::Enter}, "nothing"},
+      {{KeyCode::Left}, "nothing"},
+      {{KeyCode::P}, "nothing"},
+      {{KeyCode::F10}, "nothing"},
+      {{'F', false, true, 4}, "nothing"},
+      {{KeyCode::F11}, "full screen, taken"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Describe(policy.KeyDown(c.key, kWatching)), c.means) << c.key.keyCode;
+  // A box over the replay (one that cannot be shown) takes its closing key as any box does.
+  EXPECT_EQ(Describe(policy.KeyDown({KeyCode::Enter}, {true, false, false, true})), "close box, taken");
+  EXPECT_EQ(Describe(policy.KeyUp(KeyCode::Alt, kWatching)), "nothing");
+  EXPECT_EQ(Describe(InputPolicy::Tapped(kWatching)), "play or pause, taken");
+  EXPECT_EQ(Describe(InputPolicy::Clicked(kWatching)), "play or pause, taken");
+  EXPECT_EQ(Describe(InputPolicy::FingerMoved(0, 40, kWatching)), "nothing");
+  EXPECT_EQ(Describe(policy.PadButtonDown(PadButton::Start, kWatching)), "play or pause, taken");
+  EXPECT_EQ(Describe(policy.PadButtonDown(PadButton::DpadRight, kWatching)), "step, taken");
+  EXPECT_EQ(Describe(policy.PadButtonDown(PadButton::DpadUp, kWatching)), "nothing");
+  StickState stick;
+  EXPECT_EQ(Describe(policy.PadStickMoved(stick, -1, 0, kWatching)), "nothing");
+  EXPECT_EQ(Describe(InputPolicy::MenuChosen(MenuItem::mnuPause, kWatching)), "taken");
+  EXPECT_EQ(Describe(InputPolicy::CommandChosen(WindowCommand::SaveReplay, kWatching)), "taken");
+  EXPECT_EQ(Describe(InputPolicy::LookedAway(kWatching)), "nothing");
+  EXPECT_EQ(Describe(InputPolicy::CloseRequested(kWatching)), "end, taken");
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(LoadLevel, ALevelFileGivenToThePlatformIsEveryNewGamesLevel) {
     game.folder.WriteFile("mazes/mine.gob", Join(lines));
   };
   writeMine("7", 5);
-  game.platform->SetLevelFile(mine.string());
+  game.platform->SetLevelFile(mine.string(), kLevelFileMaxBytes);
 
   game.platform->PushKey(KeyCode::Enter);
   game.RunFrames(1);
@@ -194,16 +194,21 @@ TEST(LoadLevel, ALevelFileGivenToThePlatformIsEveryNewGamesLevel) {
   EXPECT_EQ(form.globals.gMap[5][1], 1) << "the game plays the given maze";
   EXPECT_EQ(form.globals.gLevel, 7);
 
-  // Changed between games, it is read again; level7.gob is never looked for.
+  // Changed between games, it is not read again: a session plays one maze, as its replay holds
+  // it; and level7.gob is never looked for.
   writeMine("8", 6);
   game.platform->PushMenu(MenuItem::mnuEasy);
   game.RunFrames(1);
-  EXPECT_EQ(form.globals.gMap[6][1], 1);
-  EXPECT_EQ(form.globals.gLevel, 8);
+  EXPECT_EQ(form.globals.gMap[5][1], 1);
+  EXPECT_EQ(form.globals.gMap[6][1], 0);
+  EXPECT_EQ(form.globals.gLevel, 7);
   EXPECT_TRUE(game.platform->LoggedErrors().empty());
+  ASSERT_NE(game.platform->LevelText(), nullptr);
+  EXPECT_NE(game.platform->LevelText()->find("[LevelID]\r\n7\r\n"), std::string::npos);
 
   // Damaged, it ends the game as any faulty level does, and the reason names it.
   writeMine("eight", 6);
+  game.platform->SetLevelFile(mine.string(), kLevelFileMaxBytes);
   game.platform->PushMenu(MenuItem::mnuEasy);
   EXPECT_EQ(game.ExitCodeOf([&] { game.RunFrames(1); }), 1);
   ASSERT_EQ(game.platform->LoggedErrors().size(), 1u);
@@ -220,7 +225,7 @@ TEST(LoadLevel, AMissingLevelFileIsNamedInTheReason) {
   LevelGame game;
   game.WriteLevel(1, Join(LevelLines()));
   const std::string missing = (game.folder.Path() / "nowhere.gob").string();
-  game.platform->SetLevelFile(missing);
+  game.platform->SetLevelFile(missing, kLevelFileMaxBytes);
   EXPECT_EQ(game.ExitCodeOf([&] { game.form->Load_Level(); }), 1);
   ASSERT_EQ(game.platform->LoggedErrors().size(), 1u);
   EXPECT_EQ(game.platform->LoggedErrors()[0], missing + ": cannot open " + missing);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "level/level_file.h"
 #include "replay/replay.h"
 
 namespace {
@@ -274,6 +275,44 @@ TEST(Recording, ADamagedReplayIsRefusedSayingWhatIsWrong) {
     } catch (const replay::InputError& error) {
       EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
     }
+  }
+}
+
+TEST(Recording, AGameOnAMazeOfOnesOwnCarriesTheMazeAndPlaysAnywhere) {
+  ShippedFolder folder;
+  TempProgramFolder mine;
+  // Level 4 as a maze of one's own, with LF line ends and blanks before an item, as a designer
+  // may leave it.
+  std::ifstream in(folder.folder.Path() / "leveldata" / "level4.gob", std::ios::binary);
+  std::string maze((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::erase(maze, '\r');
+  maze.replace(maze.find("[LevelID]"), 9, "  [LevelID]");
+  mine.WriteFile("mine.gob", maze);
+
+  LiveGame live(folder.Path());
+  live.platform->SetLevelFile((mine.Path() / "mine.gob").string(), kLevelFileMaxBytes);
+  live.recorder = std::make_unique<replay::Recorder>(*live.platform);  // as a program makes it, after the level
+  ASSERT_EQ(live.Play(400, kSession), 0);
+  const std::string text = live.recorder->Text();
+  const replay::Script script = Parse(text);
+  ASSERT_TRUE(script.replay && script.replay->maze) << text;
+  EXPECT_NE(text.find("\nmaze   [LevelID]\n"), std::string::npos) << "its lines as they stand:\n" << text;
+  EXPECT_EQ(script.replay->levelsDigest, replay::MazeDigest(*script.replay->maze));
+
+  // Played on a program folder with other levels, or none: the maze is the replay's own.
+  TempProgramFolder elsewhere;
+  std::filesystem::copy_file(folder.folder.Path() / "gb.bmp", elsewhere.Path() / "gb.bmp");
+  EXPECT_EQ(FirstDifference(live.trace, PlayBack(text, elsewhere.Path().string())), "");
+
+  // A maze changed on the way is refused.
+  std::string changed = text;
+  changed.replace(changed.find("\nmaze 0"), 7, "\nmaze 1");
+  try {
+    replay::CheckPlayedOn(*Parse(changed).replay, elsewhere.Path().string(), "replay");
+    ADD_FAILURE() << "a changed maze was accepted";
+  } catch (const replay::InputError& error) {
+    EXPECT_NE(std::string(error.what()).find("the replay's maze is not the one it was played on"), std::string::npos)
+        << error.what();
   }
 }
 

@@ -1,26 +1,33 @@
 // The SDL platform under SDL's dummy video driver: input is pushed as SDL events, pictures are
 // read back from the renderer before they are presented.
+#include "platform/sdl/sdl_platform.h"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/sdl/sdl_platform.h"
 
 namespace {
 
 std::string Describe(const std::optional<Message>& message) {
   if (!message) return "nothing";
   switch (message->kind) {
-    case Message::Kind::KeyDown: return "key " + std::to_string(message->keyCode);
-    case Message::Kind::MenuCommand: return "menu " + std::string(MenuItemName(message->item));
-    case Message::Kind::Close: return "close";
-    case Message::Kind::LostFocus: return "lost focus";
+    case Message::Kind::KeyDown:
+      return "key " + std::to_string(message->keyCode);
+    case Message::Kind::MenuCommand:
+      return "menu " + std::string(MenuItemName(message->item));
+    case Message::Kind::Close:
+      return "close";
+    case Message::Kind::LostFocus:
+      return "lost focus";
   }
   return "?";
 }
@@ -164,9 +171,8 @@ TEST_F(SdlPlatformTest, KeysAndCloseRequestsArriveInOrderAsWindowsCodes) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
-  const std::vector<std::string> expected = {"key 37", "key 38", "key 39", "close",  "key 40", "key 13",
-                                             "key 13", "key 65", "key 90", "key 48", "key 57", "key 32",
-                                             "key 27", "close"};
+  const std::vector<std::string> expected = {"key 37", "key 38", "key 39", "close",  "key 40", "key 13", "key 13",
+                                             "key 65", "key 90", "key 48", "key 57", "key 32", "key 27", "close"};
   EXPECT_EQ(Drain(*platform), expected);
 }
 
@@ -185,6 +191,11 @@ TEST_F(SdlPlatformTest, KeysPressedWhileAMenuIsOpenGoToTheMenu) {
 // Clicks the message box's OK button once the box has been painted.
 class ClickingPlatform : public SdlPlatform {
  public:
+  void MsgBox(const std::string& text, const std::string& title) override {
+    boxes.push_back(text);
+    SdlPlatform::MsgBox(text, title);
+  }
+  std::vector<std::string> boxes;
   void Paint() override {
     SdlPlatform::Paint();
     if (!clickOk) return;
@@ -243,8 +254,8 @@ TEST_F(SdlPlatformTest, TheKeyOrClickThatClosesAMessageBoxNeverReachesTheGame) {
     }
     platform->MsgBox("A message long enough to need more than one line in a narrow window.", "Gobbler");
     EXPECT_FALSE(platform->MessageBoxButtonRect().has_value());
-    const std::vector<std::string> expected =
-        box.clickOk ? std::vector<std::string>{"key 65", "close"} : std::vector<std::string>{"key 65", "close", "key 37"};
+    const std::vector<std::string> expected = box.clickOk ? std::vector<std::string>{"key 65", "close"}
+                                                          : std::vector<std::string>{"key 65", "close", "key 37"};
     EXPECT_EQ(Drain(*platform), expected);
     // No menu opened behind the box: keys still reach the game.
     Settle();
@@ -261,6 +272,76 @@ int MarkPixels(const Surface& window, const SDL_Rect& item) {
     for (int x = item.x + item.w - 16; x < item.x + item.w; ++x)
       if ((window.Pixel(x, y) & 0xFF) < 0x60) ++dark;
   return dark;
+}
+
+TEST_F(SdlPlatformTest, FileSaveReplayKeepsTheSessionInThePlayersDataFolderAndSaysWhere) {
+  platform.reset();
+  auto clicking = std::make_unique<ClickingPlatform>();
+  ClickingPlatform& window = *clicking;
+  platform = std::move(clicking);
+  window.clickOk = true;
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("gobbler-data-" + std::to_string(getpid()));
+  const std::filesystem::path replays = data / "gobbler" / "replays";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+
+  // Greyed until there is a session to keep: a click leaves the menu open, and Escape closes it.
+  Open({"File", "mnuSaveReplay"});
+  EXPECT_TRUE(platform->MenuEntryRect("mnuSaveReplay").has_value());
+  PushKey(SDLK_ESCAPE);
+  EXPECT_EQ(Drain(*platform), std::vector<std::string>{});
+  EXPECT_TRUE(window.boxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(replays));
+
+  int sessions = 0;
+  window.OfferReplaySaving([&] { return "replay 1\nframes " + std::to_string(++sessions) + "\n"; });
+  for (int save = 1; save <= 2; ++save) {
+    window.paintsWithBox = 0;
+    Choose({"File", "mnuSaveReplay"});
+    EXPECT_FALSE(lastMessage.has_value()) << "the game hears nothing of it";
+    ASSERT_EQ(window.boxes.size(), static_cast<std::size_t>(save));
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(replays)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), static_cast<std::size_t>(save)) << "a new file each time, never over an older one";
+    // The box names the new file.
+    const std::string& box = window.boxes.back();
+    const std::size_t at = box.find(replays.string());
+    ASSERT_NE(at, std::string::npos) << box;
+    const std::filesystem::path newest = box.substr(at, box.find('\n', at) - at);
+    EXPECT_EQ(newest.filename().string().rfind("gobbler-", 0), 0u) << newest;
+    std::ifstream in(newest);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "replay 1\nframes " + std::to_string(save) + "\n");
+  }
+
+  // A folder that cannot be made: the box says why, and so does stderr.
+  std::ofstream(data / "not-a-folder") << "x";
+  setenv("XDG_DATA_HOME", (data / "not-a-folder").c_str(), 1);
+  window.paintsWithBox = 0;
+  Choose({"File", "mnuSaveReplay"});
+  ASSERT_EQ(window.boxes.size(), 3u);
+  EXPECT_EQ(window.boxes.back().rfind("The replay was not saved: cannot write ", 0), 0u) << window.boxes.back();
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove_all(data);
+}
+
+TEST_F(SdlPlatformTest, AReplayBeingWatchedTakesTheKeysForItsControlsAndTheGameHearsNothing) {
+  platform->StartWatching();
+  for (const SDL_Keycode key : {SDLK_SPACE, SDLK_RIGHT, SDLK_EQUALS, SDLK_KP_PLUS, SDLK_MINUS, SDLK_LEFT, SDLK_RETURN,
+                                SDLK_p, SDLK_HOME, SDLK_ESCAPE})
+    PushKey(key);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  std::vector<WatchCommand> commands;
+  while (const std::optional<WatchCommand> command = platform->NextWatchCommand()) commands.push_back(*command);
+  EXPECT_EQ(commands, (std::vector<WatchCommand>{WatchCommand::PlayOrPause, WatchCommand::StepFrame,
+                                                 WatchCommand::Faster, WatchCommand::Faster, WatchCommand::Slower,
+                                                 WatchCommand::Restart, WatchCommand::End, WatchCommand::End}));
+  EXPECT_EQ(Drain(*platform), std::vector<std::string>{});
+  // The menus show the replay's check marks and choose nothing.
+  Choose({"File", "mnuPause"});
+  EXPECT_FALSE(lastMessage.has_value());
+  EXPECT_EQ(Drain(*platform), std::vector<std::string>{});
 }
 
 TEST_F(SdlPlatformTest, CheckMarksShowWhatTheGameSet) {

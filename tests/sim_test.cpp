@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "replay/link.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ TEST(SimErrors, BadArgumentsExitWith2AndSayWhy) {
   const std::string dir = scratch.Path().string();
   struct Case {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
   };
   const Case cases[] = {
       {{"--frames", "ten"}, "--frames: expected a whole number from 0, found \"ten\""},
@@ -378,7 +379,9 @@ TEST(SimErrors, BadArgumentsExitWith2AndSayWhy) {
       {{"--png", dir, "--png-frames", "0,,4"}, "--png-frames \"0,,4\""},
       {{"--png", dir, "--png-frames", "5-3"}, "runs backwards"},
       {{"--png-frames", "3"}, "--png-frames needs --png DIR"},
-      {{"--input", dir + "/no-such-input.txt"}, "cannot read the input file"},
+      {{"--input", dir + "/no-such-input.txt"}, "cannot read " + dir + "/no-such-input.txt"},
+      {{"--input", replay::EncodeLink("https://x/", replay::LinkKind::Maze, "0")}, "the link: a link to a maze, not to a replay"},
+      {{"--input", "https://x/#replay=AAAA"}, "the link: the link is cut short or damaged"},
       {{"--trace", dir + "/no/such/folder/trace.jsonl"}, "cannot write the trace file"},
   };
   for (const Case& c : cases) {

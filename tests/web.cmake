@@ -18,7 +18,10 @@ endforeach()
 # site's server against odd requests: both need Node and the npm packages alone, no site.
 add_test(NAME web.types COMMAND node ${CMAKE_CURRENT_LIST_DIR}/web/type_check.mjs)
 add_test(NAME web.server COMMAND node --test ${CMAKE_CURRENT_LIST_DIR}/web/server_test.mjs)
-set_tests_properties(web.types web.server PROPERTIES LABELS web TIMEOUT 120 FAIL_REGULAR_EXPRESSION "# pass 0[^0-9]")
+# The page's replay and maze links, packed and unpacked as the desktop's gobbler-sim reads them.
+add_test(NAME web.links COMMAND node ${CMAKE_CURRENT_LIST_DIR}/web/links_test.mjs $<TARGET_FILE:gobbler-sim>)
+set_tests_properties(web.types web.server web.links PROPERTIES LABELS web TIMEOUT 120
+  FAIL_REGULAR_EXPRESSION "# pass 0[^0-9]")
 
 # The page in each browser engine through one driver (engine_test.mjs): Chromium under web,
 # Firefox under web-firefox, WebKit under web-webkit, so that a failure names its engine. One

@@ -15,6 +15,12 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--level", "FILE", "play the level file FILE in every new game, whatever level it names next",
      [](CommandLine& commandLine, const std::string& file) { commandLine.run.levelFile = file; }},
+    {"--record", "FILE", "write the session's replay to FILE as the game goes",
+     [](CommandLine& commandLine, const std::string& file) { commandLine.run.recordFile = file; }},
+    {"--replay", "FILE",
+     "show the replay in FILE (or a replay link) instead of playing: Space plays and pauses,\n"
+     "Right steps, + and - change the speed, Home starts again, Escape ends",
+     [](CommandLine& commandLine, const std::string& file) { commandLine.replay = file; }},
     {"--help", "", "show this help and end",
      [](CommandLine& commandLine, const std::string&) { commandLine.action = CommandLine::Action::Help; }},
 };
@@ -50,6 +56,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return Failed(std::string(name) + " needs a " + std::string(option->valueName));
     option->apply(commandLine, value);
   }
+  if (!commandLine.replay.empty() && (!commandLine.run.levelFile.empty() || !commandLine.run.recordFile.empty()))
+    return Failed("--replay shows a replay and plays no game: it goes with no --level or --record");
   return commandLine;
 }
 
@@ -66,7 +74,10 @@ std::string Usage() {
   for (const Option& option : kOptions) width = std::max(width, synopsis(option).size());
   for (const Option& option : kOptions) {
     const std::string shown = synopsis(option);
-    usage += "  " + shown + std::string(width - shown.size() + 2, ' ') + std::string(option.help) + "\n";
+    usage += "  " + shown + std::string(width - shown.size() + 2, ' ');
+    // A help of more lines than one goes on under its first.
+    for (const char c : option.help) usage += c == '\n' ? "\n" + std::string(width + 4, ' ') : std::string(1, c);
+    usage += "\n";
   }
   return usage;
 }

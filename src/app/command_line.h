@@ -10,8 +10,9 @@
 struct CommandLine {
   enum class Action { Run, Help, Error };
   Action action = Action::Run;
-  RunOptions run;     // Run: what the game runs with
-  std::string error;  // Error: what is wrong with the arguments
+  RunOptions run;        // Run: what the game runs with
+  std::string error;     // Error: what is wrong with the arguments
+  std::string replay{};  // Run: the replay file or link to show instead of a game; empty: a game
 };
 
 // Reads the arguments after the program's name. An option's value follows it as the next

@@ -1,11 +1,13 @@
-// The game: an SDL window running the form until the player quits. The command line
-// (command_line.h) may give a maze to play; --help shows the options. Exit status: the game's
+// The game: an SDL window running the form until the player quits, or showing a replay. The
+// command line (command_line.h) may give a maze to play, a file to record into or a replay to
+// show; --help shows the options. Exit status: the game's
 // own, or 2 for arguments it cannot use.
 #include <iostream>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/run_form.h"
+#include "app/watch_replay.h"
 #include "platform/sdl/sdl_platform.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +23,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
-  return RunForm<SdlPlatform>(commandLine.run);
+  if (!commandLine.replay.empty()) return WatchReplay(commandLine.replay);
+  std::optional<replay::Recorder> session;  // kept for File > Save Replay; nothing is saved unless asked
+  return RunForm<SdlPlatform>(commandLine.run, session);
 }

@@ -40,5 +40,6 @@ int main() {
   WebPlatform::BuildWindow();
   ShowTitleBehindGesture();
   page_wait_for_gesture();
-  for (;;) page_wait_for_restart(RunForm<WebPlatform>({}));
+  std::optional<replay::Recorder> session;  // each run of the game, kept in memory only
+  for (;;) page_wait_for_restart(RunForm<WebPlatform>({}, session));
 }

@@ -25,6 +25,31 @@ constexpr std::array kPadButtonKeys = {
     PadButtonKey{PadButton::Start, KeyCode::Enter},   PadButtonKey{PadButton::A, KeyCode::Enter},
 };
 
+// The keys of a replay's controls; a browser may report + and - as 61 and 173.
+struct WatchKey {
+  int keyCode;
+  WatchCommand command;
+};
+constexpr std::array kWatchKeys = {
+    WatchKey{KeyCode::Space, WatchCommand::PlayOrPause},
+    WatchKey{KeyCode::Right, WatchCommand::StepFrame},
+    WatchKey{KeyCode::Plus, WatchCommand::Faster},
+    WatchKey{KeyCode::KeypadPlus, WatchCommand::Faster},
+    WatchKey{61, WatchCommand::Faster},
+    WatchKey{KeyCode::Minus, WatchCommand::Slower},
+    WatchKey{KeyCode::KeypadMinus, WatchCommand::Slower},
+    WatchKey{173, WatchCommand::Slower},
+    WatchKey{KeyCode::Home, WatchCommand::Restart},
+    WatchKey{KeyCode::Escape, WatchCommand::End},
+};
+
+InputOutcome WatchOutcome(std::optional<WatchCommand> command) {
+  InputOutcome outcome;
+  outcome.watch = command;
+  outcome.taken = command.has_value();
+  return outcome;
+}
+
 // A press of `keyCode` from a pad or a finger, as the game or the box gets it.
 InputOutcome Press(int keyCode, const WindowState& window) {
   InputOutcome outcome;
@@ -105,6 +130,13 @@ InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window
     outcome.taken = true;
     return outcome;
   }
+  if (window.watching && !window.boxOpen) {
+    const auto found = std::find_if(kWatchKeys.begin(), kWatchKeys.end(),
+                                    [&](const WatchKey& watchKey) { return watchKey.keyCode == key.keyCode; });
+    // Holding Right steps on; the others act once a press.
+    const bool acts = found != kWatchKeys.end() && (!key.repeat || found->command == WatchCommand::StepFrame);
+    return WatchOutcome(acts ? std::optional(found->command) : std::nullopt);
+  }
   if (window.boxOpen) {
     if (key.keyCode == KeyCode::Enter || key.keyCode == KeyCode::Escape) {
       // The box takes its closing key: the game never sees it, nor its repeats.
@@ -133,11 +165,16 @@ InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window
 
 InputOutcome InputPolicy::KeyUp(int keyCode, const WindowState& window) {
   if (keyCode == swallowedKey_) swallowedKey_ = 0;
-  if (keyCode != KeyCode::Alt || !std::exchange(altAlone_, false) || window.boxOpen) return {};
+  if (keyCode != KeyCode::Alt || !std::exchange(altAlone_, false) || window.boxOpen || window.watching) return {};
   return MenuKeyOutcome(window.menuOpen ? MenuKey::LeaveBar : MenuKey::ReachBar);
 }
 
 InputOutcome InputPolicy::PadButtonDown(PadButton button, const WindowState& window) const {
+  if (window.watching)
+    return WatchOutcome(button == PadButton::Pause || button == PadButton::Start
+                            ? std::optional(WatchCommand::PlayOrPause)
+                        : button == PadButton::DpadRight ? std::optional(WatchCommand::StepFrame)
+                                                         : std::nullopt);
   if (button == PadButton::Pause) return PauseCommand(window);
   for (const PadButtonKey& mapping : kPadButtonKeys)
     if (mapping.button == button) return Press(mapping.keyCode, window);
@@ -145,19 +182,21 @@ InputOutcome InputPolicy::PadButtonDown(PadButton button, const WindowState& win
 }
 
 InputOutcome InputPolicy::FingerMoved(double dx, double dy, const WindowState& window) {
-  if (std::max(std::abs(dx), std::abs(dy)) < kSwipeDistance) return {};
+  if (std::max(std::abs(dx), std::abs(dy)) < kSwipeDistance || window.watching) return {};
   // The longer axis gives the way; y grows downwards, as the maze's does.
-  const int key = std::abs(dx) >= std::abs(dy) ? (dx < 0 ? KeyCode::Left : KeyCode::Right)
-                                               : (dy < 0 ? KeyCode::Up : KeyCode::Down);
+  const int key =
+      std::abs(dx) >= std::abs(dy) ? (dx < 0 ? KeyCode::Left : KeyCode::Right) : (dy < 0 ? KeyCode::Up : KeyCode::Down);
   return Press(key, window);
 }
 
 InputOutcome InputPolicy::Tapped(const WindowState& window) {
+  if (window.watching) return WatchOutcome(WatchCommand::PlayOrPause);
   if (window.paused) return PauseCommand(window);
   return Press(KeyCode::Enter, window);
 }
 
 InputOutcome InputPolicy::Clicked(const WindowState& window) {
+  if (window.watching) return WatchOutcome(WatchCommand::PlayOrPause);
   if (window.paused) return PauseCommand(window);
   return {};
 }
@@ -174,7 +213,7 @@ InputOutcome InputPolicy::PadStickMoved(StickState& stick, double x, double y, c
   }
   if (key == stick.key) return {};
   stick.key = key;
-  if (key == 0) return {};
+  if (key == 0 || window.watching) return {};
   InputOutcome outcome;
   if (!window.menuOpen) outcome.message = Message::Key(key);
   return outcome;
@@ -184,10 +223,24 @@ InputOutcome InputPolicy::MenuChosen(MenuItem item, const WindowState& window) {
   InputOutcome outcome;
   outcome.taken = true;
   // Choosing only asks the game; the game sets the check marks it wants.
-  if (!window.boxOpen) outcome.message = Message::Menu(item);
+  if (!window.boxOpen && !window.watching) outcome.message = Message::Menu(item);
   return outcome;
 }
 
-InputOutcome InputPolicy::LookedAway() { return {.message = Message::FocusLost()}; }
+InputOutcome InputPolicy::CommandChosen(WindowCommand command, const WindowState& window) {
+  InputOutcome outcome;
+  outcome.taken = true;
+  if (!window.boxOpen && !window.watching) outcome.command = command;
+  return outcome;
+}
 
-InputOutcome InputPolicy::CloseRequested() { return {.message = Message::CloseRequest()}; }
+InputOutcome InputPolicy::LookedAway(const WindowState& window) {
+  // A replay looks on regardless: the game's own looks away are in it.
+  if (window.watching) return {};
+  return {.message = Message::FocusLost()};
+}
+
+InputOutcome InputPolicy::CloseRequested(const WindowState& window) {
+  if (window.watching) return WatchOutcome(WatchCommand::End);
+  return {.message = Message::CloseRequest()};
+}

@@ -15,6 +15,17 @@ struct WindowState {
   bool boxOpen = false;   // a message box waits for its OK
   bool menuOpen = false;  // a menu of the bar is open, or the bar has the keys (F10 reached it)
   bool paused = false;    // a game in play stands paused (the window says so over it)
+  bool watching = false;  // the window shows a replay: the player's input works its controls
+};
+
+// The controls of a replay being watched.
+enum class WatchCommand {
+  PlayOrPause,  // Space, a click or a tap
+  StepFrame,    // Right, while paused
+  Faster,       // + (from 1/2 to 8 times)
+  Slower,       // -
+  Restart,      // Home
+  End,          // Escape, or closing the window
 };
 
 // A key for the menu bar, which the window's menus carry out.
@@ -36,18 +47,20 @@ struct InputOutcome {
   bool closeBox = false;           // the message box closes, as by its OK
   bool closeMenus = false;         // Escape for the menus: the innermost closes, at last the bar gives the keys back
   MenuKey menuKey = MenuKey::None;
-  int menu = 0;                   // MenuKey::OpenMenu: the bar's menus counted from 0 (File)
-  bool toggleFullScreen = false;  // the window enters or leaves full screen
-  bool taken = false;             // the game or the window used the key: nothing else may act on it
+  int menu = 0;                            // MenuKey::OpenMenu: the bar's menus counted from 0 (File)
+  bool toggleFullScreen = false;           // the window enters or leaves full screen
+  std::optional<WatchCommand> watch{};     // for the replay being watched
+  std::optional<WindowCommand> command{};  // the window's own, from its menu
+  bool taken = false;                      // the game or the window used the key: nothing else may act on it
 };
 
 // A key as the window reports it: the code a Windows window would give it (KeyCode), whether it
 // is the keyboard's own repeat of a held key, and the modifiers held.
 struct KeyPress {
-  int keyCode = 0;     // 0 for a key the game never sees
+  int keyCode = 0;  // 0 for a key the game never sees
   bool repeat = false;
   bool alt = false;
-  int shift = 0;       // Windows' shift-state bits: 1 Shift, 2 Ctrl, 4 Alt
+  int shift = 0;  // Windows' shift-state bits: 1 Shift, 2 Ctrl, 4 Alt
 };
 
 // A pad's buttons that mean something to the game, whatever the pad calls them: a game
@@ -65,7 +78,8 @@ class InputPolicy {
   // The shortest finger's move that is a swipe, in the window's logical pixels (CSS pixels).
   static constexpr double kSwipeDistance = 24;
 
-  // A key pressed: F11 and Alt+Enter toggle full screen wherever the player is; an open message
+  // A key pressed: F11 and Alt+Enter toggle full screen wherever the player is; a replay being
+  // watched takes its controls' keys and leaves the game none (nor the menus); an open message
   // box takes Enter and Escape (and their repeats, until released); the menus, while they have
   // the keys, take the arrows, Enter, Space and Escape and leave the game none; F10 reaches the
   // bar, and Alt with a menu's first letter opens that menu; P is File > Pause; the game gets
@@ -84,19 +98,23 @@ class InputPolicy {
   // the title), and resumes a paused game.
   static InputOutcome Tapped(const WindowState& window);
   // The mouse's button pressed on the game area: it resumes a paused game and does nothing else
-  // (a click is no Enter: the title waits for its key).
+  // (a click is no Enter: the title waits for its key); on a replay, it plays or pauses.
   static InputOutcome Clicked(const WindowState& window);
   // A pad's stick at (x, y), each from -1 (left, up) to 1 (right, down): a push past half way is
   // one press of its arrow key; holding it there sends no more.
   InputOutcome PadStickMoved(StickState& stick, double x, double y, const WindowState& window) const;
-  // An item of the menu bar chosen: the game's command, unless a box is open.
+  // An item of the menu bar chosen: the game's command, unless a box is open or a replay is
+  // watched (whose menu commands are its own).
   static InputOutcome MenuChosen(MenuItem item, const WindowState& window);
+  // A command of the window's own chosen from its menu: carried out unless a box is open or a
+  // replay is watched.
+  static InputOutcome CommandChosen(WindowCommand command, const WindowState& window);
   // The player looked away (another window took the keyboard, the window went down or out of
   // sight), or asked to close the window.
-  static InputOutcome LookedAway();
-  static InputOutcome CloseRequested();
+  static InputOutcome LookedAway(const WindowState& window);
+  static InputOutcome CloseRequested(const WindowState& window);
 
  private:
-  int swallowedKey_ = 0;  // closed a message box; its repeats are dropped until it is released
+  int swallowedKey_ = 0;   // closed a message box; its repeats are dropped until it is released
   bool altAlone_ = false;  // Alt is down, and no other key came since
 };

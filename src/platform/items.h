@@ -20,6 +20,8 @@ class ItemReader {
 
   // True when nothing is left to read.
   bool AtEnd() const { return pos_ >= text_.size(); }
+  // The whole text, read or not.
+  const std::string& Text() const { return text_; }
 
   // Where the item last read began (its first character after the skipped blanks), from 1.
   int ItemLine() const { return itemLine_; }

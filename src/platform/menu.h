@@ -19,14 +19,20 @@ enum class MenuItem {
   mnuSoundOff,
 };
 
-// One line of the menu bar. Menus and submenus open and close; items carry commands and check
-// marks; a separator is a line between items.
+// The window's own commands, which the game never sees.
+enum class WindowCommand {
+  SaveReplay,  // the desktop keeps the session so far as a replay file
+};
+
+// One line of the menu bar. Menus and submenus open and close; items carry the game's commands
+// and check marks; a command is the window's own; a separator is a line between items.
 struct MenuEntry {
-  enum class Kind { Menu, Submenu, Item, Separator, End };
+  enum class Kind { Menu, Submenu, Item, Command, Separator, End };
   Kind kind;
   std::string_view name;
   std::string_view caption;
-  std::optional<MenuItem> item;  // set for items
+  std::optional<MenuItem> item;            // set for items
+  std::optional<WindowCommand> command{};  // set for commands
 };
 
 // The bar in order; each Menu and Submenu is closed by an End line. No item has a shortcut key.
@@ -38,6 +44,7 @@ inline constexpr std::array kMenuBar = {
     MenuEntry{MenuEntry::Kind::Item, "mnuHard", "Hard", MenuItem::mnuHard},
     MenuEntry{MenuEntry::Kind::End, "", "", {}},
     MenuEntry{MenuEntry::Kind::Item, "mnuPause", "Pause", MenuItem::mnuPause},
+    MenuEntry{MenuEntry::Kind::Command, "mnuSaveReplay", "Save Replay", {}, WindowCommand::SaveReplay},
     MenuEntry{MenuEntry::Kind::Separator, "sp1", "-", {}},
     MenuEntry{MenuEntry::Kind::Item, "mnuQuit", "Quit", MenuItem::mnuQuit},
     MenuEntry{MenuEntry::Kind::End, "", "", {}},

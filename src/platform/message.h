@@ -14,7 +14,12 @@ inline constexpr int Left = 37;
 inline constexpr int Up = 38;
 inline constexpr int Right = 39;
 inline constexpr int Down = 40;
+inline constexpr int Home = 36;
 inline constexpr int P = 80;
+inline constexpr int KeypadPlus = 107;
+inline constexpr int KeypadMinus = 109;
+inline constexpr int Plus = 187;   // the = and + key
+inline constexpr int Minus = 189;  // the - and _ key
 inline constexpr int F10 = 121;
 inline constexpr int F11 = 122;
 }  // namespace KeyCode

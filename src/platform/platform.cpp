@@ -91,13 +91,42 @@ std::string Platform::NativePath(const std::string& gamePath) {
   return path;
 }
 
-std::optional<ItemReader> Platform::OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
-                                                 std::string& error) const {
-  return ItemReader::Open(TextFilePath(gamePath), maxBytes, error);
+namespace {
+
+bool InLevelFolder(const std::string& gamePath, const std::string& programFolder) {
+  return gamePath.starts_with(programFolder + std::string(kLevelFolder));
 }
 
+}  // namespace
+
+std::optional<ItemReader> Platform::OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
+                                                 std::string& error) const {
+  if (!level_ || !InLevelFolder(gamePath, AppPath())) return ItemReader::Open(NativePath(gamePath), maxBytes, error);
+  if (!level_->text) {
+    error = level_->problem;
+    return std::nullopt;
+  }
+  if (level_->text->size() > maxBytes) {
+    error = level_->name + " is larger than " + std::to_string(maxBytes) + " bytes";
+    return std::nullopt;
+  }
+  return ItemReader(*level_->text);
+}
+
+void Platform::SetLevelFile(const std::string& path, std::uintmax_t maxBytes) {
+  LevelOverride level{path, std::nullopt, ""};
+  if (std::optional<ItemReader> file = ItemReader::Open(path, maxBytes, level.problem)) level.text = file->Text();
+  level_ = std::move(level);
+}
+
+void Platform::SetLevelText(std::string name, std::string text) {
+  level_ = LevelOverride{std::move(name), std::move(text), ""};
+}
+
+const std::string* Platform::LevelText() const { return level_ && level_->text ? &*level_->text : nullptr; }
+
 std::string Platform::TextFilePath(const std::string& gamePath) const {
-  if (!levelFile_.empty() && gamePath.starts_with(AppPath() + std::string(kLevelFolder))) return levelFile_;
+  if (level_ && InLevelFolder(gamePath, AppPath())) return level_->name;
   return NativePath(gamePath);
 }
 

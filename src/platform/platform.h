@@ -152,18 +152,26 @@ class Platform {
   // The generator's seed, as the platform was made.
   std::uint64_t Seed() const { return seed_; }
 
-  // Tells `watcher` what decides the game from now on (nullptr: nobody). It must outlive its
-  // watch.
+  // Tells `watcher` what decides the game from now on, in place of any other. It must outlive
+  // its watch, or end it: Unwatch ends it, if it is still the one watching.
   void Watch(SessionWatcher* watcher) { watcher_ = watcher; }
+  void Unwatch(const SessionWatcher* watcher) {
+    if (watcher_ == watcher) watcher_ = nullptr;
+  }
 
   // Opens a text file of at most maxBytes for reading by items: the file TextFilePath names.
   std::optional<ItemReader> OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
                                          std::string& error) const;
-  // A level file of this system that every level of the program's level folder stands for:
-  // each new game loads it, whatever level the game asks for (gobbler --level FILE). Empty, the
-  // program's own levels are read.
-  void SetLevelFile(std::string path) { levelFile_ = std::move(path); }
-  // The file of this system that the game's literal (with backslashes) names: the level file in
+  // A level that every level of the program's level folder stands for: each new game loads it,
+  // whatever level the game asks for (gobbler --level FILE, a maze drawn in the page, a replay's
+  // maze). The file (of this system, at most maxBytes) is read once, here: a session plays one
+  // maze, which its replay can hold. One that cannot be read is reported as each game loads it.
+  void SetLevelFile(const std::string& path, std::uintmax_t maxBytes);
+  // The same, for a level's text held in memory; `name` stands for its file in messages.
+  void SetLevelText(std::string name, std::string text);
+  // The level's text when one is set and could be read; nullptr otherwise.
+  const std::string* LevelText() const;
+  // The file of this system that the game's literal (with backslashes) names: the level set in
   // place of the program's levels when one is set.
   std::string TextFilePath(const std::string& gamePath) const;
 
@@ -205,7 +213,13 @@ class Platform {
   SessionWatcher* watcher_ = nullptr;
   std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
   const Surface* gameArea_ = nullptr;
-  std::string levelFile_;
+  // The level every level stands for: its name, and its text or why it could not be read.
+  struct LevelOverride {
+    std::string name;
+    std::optional<std::string> text;
+    std::string problem;
+  };
+  std::optional<LevelOverride> level_;
   GameStatus status_;
   int gameAreaWidth_ = 210;  // the game area as the window opens, before start-up sizes it
   int gameAreaHeight_ = 190;

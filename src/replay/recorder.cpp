@@ -64,6 +64,20 @@ void AppendTime(std::string& out, const std::vector<std::int32_t>& ticks, std::s
 constexpr std::size_t kRoomForTimes = 1 << 16;
 constexpr std::size_t kRoomForMessages = 1 << 12;
 
+// A level's text as a replay holds it: its lines, each ending in CR LF as the level files' do
+// (the reader reads LF and CR LF alike, so the game plays it the same).
+std::string MazeLines(std::string_view text) {
+  std::string lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines += std::string(line) + "\r\n";
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
 // Time lines hold this many values at most, so that a replay reads well.
 constexpr std::size_t kTimesPerLine = 32;
 
@@ -89,7 +103,17 @@ std::string LevelsDigest(const std::string& programFolder) {
   return Hex(digest);
 }
 
+std::string MazeDigest(const std::string& maze) {
+  std::uint64_t digest = Digest(kDigestStart, std::string_view("maze\0", 5));
+  return Hex(Digest(digest, maze));
+}
+
 void CheckPlayedOn(const ReplayHeader& replay, const std::string& programFolder, const std::string& source) {
+  if (replay.maze) {
+    if (MazeDigest(*replay.maze) != replay.levelsDigest)
+      throw InputError(source + ": the replay's maze is not the one it was played on (damaged?)");
+    return;
+  }
   const std::string here = LevelsDigest(programFolder);
   if (here != replay.levelsDigest)
     throw InputError(source + ": a replay of a game on other levels (levels " + replay.levelsDigest +
@@ -101,6 +125,7 @@ RunOptions ReplayRun(const ReplayHeader& replay, const std::string& programFolde
   run.dataDir = programFolder;
   run.seed = replay.seed;
   run.frames = replay.frames;
+  run.maze = replay.maze;
   run.timesOfDay.reserve(replay.timeTicks.size());
   for (const std::int32_t ticks : replay.timeTicks)
     run.timesOfDay.push_back(static_cast<double>(ticks) / kTimeOfDayTicksPerSecond);
@@ -111,7 +136,12 @@ RunOptions ReplayRun(const ReplayHeader& replay, const std::string& programFolde
 
 Recorder::Recorder(Platform& platform) : platform_(&platform) {
   header_.seed = platform.Seed();
-  header_.levelsDigest = LevelsDigest(platform.AppPath());
+  if (const std::string* maze = platform.LevelText()) {
+    header_.maze = MazeLines(*maze);
+    header_.levelsDigest = MazeDigest(*header_.maze);
+  } else {
+    header_.levelsDigest = LevelsDigest(platform.AppPath());
+  }
   // Room for hours of play: a frame's time and input cost no allocation.
   header_.timeTicks.reserve(kRoomForTimes);
   served_.reserve(kRoomForMessages);
@@ -119,7 +149,7 @@ Recorder::Recorder(Platform& platform) : platform_(&platform) {
 }
 
 Recorder::~Recorder() {
-  if (platform_) platform_->Watch(nullptr);
+  if (platform_) platform_->Unwatch(this);
   if (file_) std::fclose(file_);
 }
 
@@ -142,17 +172,25 @@ void Recorder::Finish() {
   if (finished_) return;
   finished_ = true;
   if (file_) FlushFile(frame_ + 1);
-  if (platform_) platform_->Watch(nullptr);
+  if (platform_) platform_->Unwatch(this);
   platform_ = nullptr;
 }
 
 int Recorder::Frames() const { return frame_ + 1; }
 
 std::string Recorder::HeaderText() const {
-  return "# A Gobbler replay: gobbler-sim --input FILE plays it, gobbler --replay FILE shows it.\n"
-         "replay " +
-         std::to_string(header_.version) + "\nseed " + std::to_string(header_.seed) + "\nlevels " +
-         header_.levelsDigest + "\n";
+  std::string text = "# A Gobbler replay: gobbler-sim --input FILE plays it, gobbler --replay FILE shows it.\nreplay " +
+                     std::to_string(header_.version) + "\nseed " + std::to_string(header_.seed) + "\nlevels " +
+                     header_.levelsDigest + "\n";
+  if (header_.maze) {
+    std::string_view maze = *header_.maze;
+    while (!maze.empty()) {
+      const std::size_t end = maze.find("\r\n");
+      text += "maze " + std::string(maze.substr(0, end)) + "\n";
+      maze.remove_prefix(end + 2);
+    }
+  }
+  return text;
 }
 
 std::string Recorder::Text() const {

@@ -3,6 +3,7 @@
 // the benchmarks all run games through here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -34,6 +35,8 @@ struct RunOptions {
   // The time of day of each frame that reads the clock, in order (a recorded game's); the
   // fixed time once they run out.
   std::vector<double> timesOfDay;
+  // The maze every game plays in place of the program's levels (a replay's own), if any.
+  std::optional<std::string> maze;
 };
 
 // The frame of what start-up serves, before the first frame of the main loop.
@@ -58,11 +61,16 @@ std::optional<std::uint64_t> ParseWholeNumber(std::string_view text, std::uint64
 //   replay VERSION     first: the rules it was played under (kReplayVersion)
 //   seed N             the generator's seed
 //   levels DIGEST      the levels it was played on (LevelsDigest), 16 hex digits
+//   maze LINE          a line of the maze it was played on, when that was not the program's
+//                      levels (gobbler --level, a maze drawn in the page); one a line, in order
 //   time T T ...       the time of day of each frame that read the clock, in order, in whole
 //                      1/128 s since midnight; +N and -N are changes from the value before
 //   frames N           how many frames it holds, at most kMaxReplayFrames; last
 // and its events, which must fall within those frames. A replay's last line without its line end
 // was cut short by the program's end and is left out.
+
+// What a replay's maze is called where its file's name would stand.
+inline constexpr const char* kReplayMazeName = "the replay's maze";
 
 // Raised whenever a rule of play changes, so that a replay of other rules is known.
 inline constexpr int kReplayVersion = 1;
@@ -72,6 +80,7 @@ struct ReplayHeader {
   int version = kReplayVersion;
   std::uint64_t seed = 0;
   std::string levelsDigest;
+  std::optional<std::string> maze;      // the level every game played, its lines ending in CR LF
   std::vector<std::int32_t> timeTicks;  // 1/128 s since midnight
   int frames = 0;
 };
@@ -88,14 +97,23 @@ struct Script {
 // InputError naming the line.
 Script ParseScript(std::istream& in, const std::string& source);
 
+// The most an input script or a replay file may hold: over a million frames of play.
+inline constexpr std::size_t kMaxScriptFileBytes = 64 << 20;
+// Reads the input script or replay in the file at `path` (kMaxScriptFileBytes at most), or the
+// replay a link carries (a whole link to the site, #replay=...). Throws InputError, naming the
+// file or "the link".
+Script ReadScript(const std::string& fileOrLink);
+
 // One event as its script line, without the line end, appended to `out` or made anew.
 void AppendEvent(std::string& out, int frame, const Message& message);
 std::string FormatEvent(int frame, const Message& message);
 
 // The digest of the levels a game plays on: every levelN.gob of the program folder's leveldata/,
-// by name and content. Empty when the folder holds none.
+// by name and content (empty when the folder holds none); or of the one maze it plays.
 std::string LevelsDigest(const std::string& programFolder);
-// Throws InputError when the replay was played on other levels than the program folder's.
+std::string MazeDigest(const std::string& maze);
+// Throws InputError when the replay was played on other levels than the program folder's, or
+// holds a maze that is not the one it was played on.
 void CheckPlayedOn(const ReplayHeader& replay, const std::string& programFolder, const std::string& source);
 // What RunFrames needs to play the replay on the program folder: its seed, frames and clock.
 RunOptions ReplayRun(const ReplayHeader& replay, const std::string& programFolder);
@@ -106,7 +124,7 @@ RunOptions ReplayRun(const ReplayHeader& replay, const std::string& programFolde
 class Recorder : public SessionWatcher {
  public:
   // Watches `platform` (which must outlive the recording) from now on; its seed and the levels
-  // of its program folder head the replay.
+  // of its program folder (or the maze it plays in their place, whole) head the replay.
   explicit Recorder(Platform& platform);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
@@ -177,5 +195,92 @@ using FrameObserver = std::function<void(int frame, const frmGobbler& form, Head
 // game's exit code when the game ended itself.
 int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
               const FrameObserver& observer = {});
+
+// A replay played back for watching, one frame at a time or straight to any frame, on the
+// headless platform: the picture, the sounds and boxes of each frame, and the check marks are
+// there for a window to show. Going back plays again from the start, with no picture shown and
+// no pause kept (tens of thousands of frames a second).
+class Player {
+ public:
+  // Called during each pause of a frame (the death scene, a level's end) with the picture so far,
+  // and for each message box with its words: a window shows it for that long.
+  using PauseShower = std::function<void(std::uint32_t milliseconds, const Surface& picture, std::string_view words)>;
+  // How long a replay shows a message box that its player closed.
+  static constexpr std::uint32_t kBoxShownMs = 1500;
+
+  // The replay must have been checked against the program folder (CheckPlayedOn).
+  Player(Script script, std::string programFolder);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  int Frames() const { return replay_.frames; }
+  // The frame Step plays next; Frames() once every frame has been played.
+  int Next() const { return next_; }
+  // Every frame played, or the game ended itself (Quit, the close button, a faulty file).
+  bool Ended() const { return next_ >= replay_.frames || exitCode_.has_value(); }
+  std::optional<int> ExitCode() const { return exitCode_; }
+
+  // Plays the next frame, unless Ended(); its pauses are shown through `pauses` if given.
+  void Step(const PauseShower& pauses = {});
+  // Plays on, or from the start, until `frame` is the next to play (at most Frames()).
+  void Seek(int frame);
+  // The frames at which a game starts (Enter on the title, or a New Game command), in order.
+  std::vector<int> GameStarts() const;
+
+  // The game as the last frame left it: its picture, and what it asked of the platform then.
+  const frmGobbler& Form() const { return *form_; }
+  const HeadlessPlatform& Game() const { return *platform_; }
+  std::span<const HeadlessPlatform::Event> FrameEvents() const { return platform_->events; }
+
+ private:
+  // A new game on a new platform, start-up done: the replay from its beginning.
+  void Restart();
+
+  ReplayHeader replay_;
+  std::vector<ScriptEvent> events_;  // by frame, start-up's first
+  std::string programFolder_;
+  std::unique_ptr<HeadlessPlatform> platform_;
+  std::unique_ptr<frmGobbler> form_;
+  std::size_t nextEvent_ = 0;
+  int next_ = 0;
+  std::optional<int> exitCode_;
+  PauseShower pauses_;  // for the frame being played
+};
+
+// Watching a replay with a window's controls, the same on every platform: a frame every 200 ms at
+// 1x, from 1/2 to 8 times as fast, paused and played, a frame at a time while paused, from the
+// start again, or straight to any frame. The window says when it is, and shows what comes.
+class Watch {
+ public:
+  static constexpr std::array<double, 5> kSpeeds = {0.5, 1, 2, 4, 8};
+
+  explicit Watch(Player& player) : player_(player) {}
+
+  // A control used at `nowMs` (a clock of real milliseconds).
+  void Command(WatchCommand command, double nowMs);
+  // The bar's jump: `frame` is the next to play.
+  void JumpTo(int frame, double nowMs);
+  // Paused by its control, or at the end of the replay.
+  bool Paused() const { return paused_ || player_.Ended(); }
+  // End was chosen.
+  bool Over() const { return over_; }
+  double Speed() const { return kSpeeds[speed_]; }
+  // Real milliseconds from `nowMs` until a frame is due; nullopt while none will be.
+  std::optional<double> MsUntilDue(double nowMs) const;
+  // Plays the frame due at `nowMs`, if one is, its pauses and boxes shown through `shower` for
+  // their time at this speed: true when it played one.
+  bool Tick(double nowMs, const Player::PauseShower& shower);
+
+ private:
+  double PeriodMs() const { return 1000.0 / static_cast<double>(kFramesPerSecond) / Speed(); }
+
+  Player& player_;
+  std::size_t speed_ = 1;  // of kSpeeds: 1x
+  bool paused_ = false;
+  bool over_ = false;
+  int stepsAsked_ = 0;  // frames to play one by one, while paused
+  double dueMs_ = 0;    // when the next frame is due while playing
+};
 
 }  // namespace replay

@@ -14,6 +14,7 @@ int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script,
   platformOptions.seed = options.seed;
   platformOptions.timesOfDay = options.timesOfDay;
   HeadlessPlatform platform(platformOptions);
+  if (options.maze) platform.SetLevelText(kReplayMazeName, *options.maze);
   frmGobbler form(platform);
 
   // Served by frame, and within a frame in file order.

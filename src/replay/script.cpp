@@ -102,6 +102,7 @@ ScriptEvent ParseEvent(const std::vector<std::string_view>& words, const std::st
 // What a replay's header lines have said so far.
 struct HeaderLines {
   ReplayHeader header;
+  bool mazeEnded = false;  // a line came after the maze's lines
   bool seed = false;
   bool levels = false;
   bool frames = false;
@@ -179,6 +180,14 @@ Script ParseScript(std::istream& in, const std::string& source) {
     // A replay's cut last line: the program ended while writing it.
     if (replay && in.eof()) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A maze's line is taken as it stands, blanks and all.
+    if (replay && (line == "maze" || line.starts_with("maze "))) {
+      if (replay->mazeEnded) throw InputError(where + ": the maze's lines must stand together");
+      if (!replay->header.maze) replay->header.maze.emplace();
+      *replay->header.maze += line.substr(std::min<std::size_t>(line.size(), 5)) + "\r\n";
+      continue;
+    }
+    if (replay && replay->header.maze) replay->mazeEnded = true;
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words[0].front() == '#') continue;
     if (replay && replay->frames) throw InputError(where + ": the frames line must be the replay's last");

@@ -19,7 +19,8 @@
 #include "shell/screen_sizes.h"
 #include "shell/sound_cues.h"
 
-inline constexpr int kTileCount = 41;  // tile codes 0 to 40
+inline constexpr int kTileCount = 41;                // tile codes 0 to 40
+inline constexpr std::int64_t kFramesPerSecond = 5;  // the game's speed: a step of play each frame
 
 class frmGobbler {
  public:
@@ -124,17 +125,17 @@ class frmGobbler {
   void Play_Cue(const SoundCue& cue);
 
   // --- State: the form's variables, in their declared order ---
-  Integer bInPlay = False;                        // flag: a game is being played
-  std::vector<CGhosts> Ghosts;                    // the level's ghosts, 0 to gLastGhost
-  std::optional<CGobbler> Gobbler;                // the hero, created on first use
-  std::array<CTilesAndFoods, kTileCount> Tiles{}; // tile code to sheet position
-  MazeGrid<Integer> Foods{};                      // -1 where a food lies on the cell
-  Integer bPaused = False;                        // flag: File > Pause is checked
-  Integer bSoundOn = False;                       // flag: sounds are on
-  Long BeginningPlayed = 0;                       // 1 once the game-beginning sound has played
-  Integer NumSpecialFoods = 0;                    // entries of SpecialFoods
-  Integer SuperTimer = 0;                         // passes of super mode; 0 when off
-  std::vector<CellXY> SpecialFoods;               // cells of the special foods; (-1, -1) once eaten
+  Integer bInPlay = False;                             // flag: a game is being played
+  std::vector<CGhosts> Ghosts;                         // the level's ghosts, 0 to gLastGhost
+  std::optional<CGobbler> Gobbler;                     // the hero, created on first use
+  std::array<CTilesAndFoods, kTileCount> Tiles{};      // tile code to sheet position
+  MazeGrid<Integer> Foods{};                           // -1 where a food lies on the cell
+  Integer bPaused = False;                             // flag: File > Pause is checked
+  Integer bSoundOn = False;                            // flag: sounds are on
+  Long BeginningPlayed = 0;                            // 1 once the game-beginning sound has played
+  Integer NumSpecialFoods = 0;                         // entries of SpecialFoods
+  Integer SuperTimer = 0;                              // passes of super mode; 0 when off
+  std::vector<CellXY> SpecialFoods;                    // cells of the special foods; (-1, -1) once eaten
   DifficultyLevel Difficulty = DifficultyLevel::Easy;  // of the game in play, and of the next one Enter starts
 
   modGlobals globals;  // the game's global variables

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::int64_t kFramesPerSecond = 5;
 // Without a high-resolution counter the millisecond clock times the frames, 200 ms apart.
 constexpr std::int64_t kMillisecondPeriod = 200;
 

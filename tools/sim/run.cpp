@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "replay/link.h"
 #include "sim.h"
 
 namespace sim {
@@ -55,14 +56,11 @@ int Main(const std::vector<std::string>& args, const std::string& defaultDataDir
 
     Options run = options;
     replay::Script script;
-    if (!options.inputFile.empty()) {
-      std::ifstream input(options.inputFile);
-      if (!input) throw UsageError("cannot read the input file " + options.inputFile);
-      script = replay::ParseScript(input, options.inputFile);
-    }
+    if (!options.inputFile.empty()) script = replay::ReadScript(options.inputFile);
     // A replay plays on what it was played on, its own seed and clock, and its own frames.
     if (script.replay) {
-      replay::CheckPlayedOn(*script.replay, options.dataDir, options.inputFile);
+      replay::CheckPlayedOn(*script.replay, options.dataDir,
+                            replay::IsLink(options.inputFile) ? "the link" : options.inputFile);
       static_cast<replay::RunOptions&>(run) = replay::ReplayRun(*script.replay, options.dataDir);
       if (options.framesGiven) run.frames = options.frames;
     }

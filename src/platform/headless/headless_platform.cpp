@@ -64,6 +64,7 @@ void HeadlessPlatform::sndPlaySoundA(const std::string& name, std::uint32_t flag
 
 void HeadlessPlatform::MsgBox(const std::string& text, const std::string& title) {
   events.push_back({Event::Kind::MessageBox, text, title, 0});
+  if (duringBox) duringBox(text, title);
 }
 
 void HeadlessPlatform::SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) {

@@ -52,6 +52,8 @@ class HeadlessPlatform : public Platform {
   using Platform::QueuedMessages;
   // Runs during every pause, before the clock moves on: what the player does meanwhile.
   std::function<void(std::uint32_t milliseconds)> duringSleep;
+  // Runs while a message box is open, with its text and title.
+  std::function<void(const std::string& text, const std::string& title)> duringBox;
 
   // --- Records ---
   std::vector<Event> events;

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "sdl_platform.h"
 
@@ -83,7 +84,16 @@ int WindowsKeyCode(SDL_Keycode key, Uint16 modifiers) {
     case SDLK_END:
       return 35;
     case SDLK_HOME:
-      return 36;
+      return KeyCode::Home;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+      return KeyCode::Plus;
+    case SDLK_MINUS:
+      return KeyCode::Minus;
+    case SDLK_KP_PLUS:
+      return KeyCode::KeypadPlus;
+    case SDLK_KP_MINUS:
+      return KeyCode::KeypadMinus;
     case SDLK_INSERT:
       return 45;
     case SDLK_DELETE:
@@ -106,12 +116,23 @@ int ShiftState(Uint16 modifiers) {
 std::optional<Message> SdlPlatform::NextMessage() {
   PumpEvents();
   HoldWhileMenuOpen();
+  // The game's own step is where a box may open: a replay chosen while the game waited is saved here.
+  if (std::exchange(saveAsked_, false)) SaveReplay();
   return Platform::NextMessage();
 }
 
+std::optional<WatchCommand> SdlPlatform::NextWatchCommand() {
+  PumpEvents();
+  if (watchCommands_.empty()) return std::nullopt;
+  const WatchCommand command = watchCommands_.front();
+  watchCommands_.pop_front();
+  return command;
+}
+
 void SdlPlatform::HoldWhileMenuOpen() {
-  // A close request ends the wait: the window closes with its menu.
-  while (MenuOpen() && !CloseQueued()) {
+  // A close request ends the wait: the window closes with its menu. A replay holds for nothing:
+  // its menus choose nothing.
+  while (MenuOpen() && !CloseQueued() && !watching_) {
     Paint();
     cues_.Rest(SDL_GetTicks64());
     WaitAndPump(kUiFrameMs);
@@ -161,12 +182,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       framesWanted_ = std::max(framesWanted_, 2);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Queue(InputPolicy::CloseRequested());
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) Carry(InputPolicy::CloseRequested(WhatIsOpen()));
       // The player looked away: a notification took the keyboard, or the window went down.
       // Its menus close, as a window's do: and Alt released as the keyboard left (Alt+Tab) reached
       // the bar just before this came.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-        Queue(InputPolicy::LookedAway());
+        Carry(InputPolicy::LookedAway(WhatIsOpen()));
         LeaveMenuBar();
       }
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.x = mouse_.y = -1.0f;
@@ -178,7 +199,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       shown_.stale = true;
       break;
     case SDL_QUIT:  // a signal to end, as from the desktop's log-out
-      Queue(InputPolicy::CloseRequested());
+      Carry(InputPolicy::CloseRequested(WhatIsOpen()));
       break;
     case SDL_KEYDOWN:
       Carry(input_.KeyDown({WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod), event.key.repeat != 0,
@@ -214,9 +235,11 @@ void SdlPlatform::Carry(const InputOutcome& outcome) {
   if (outcome.closeMenus) MenuBack();
   if (outcome.menuKey != MenuKey::None) CarryMenuKey(outcome.menuKey, outcome.menu);
   if (outcome.toggleFullScreen) ToggleFullScreen();
+  if (outcome.watch) watchCommands_.push_back(*outcome.watch);
+  if (outcome.command == WindowCommand::SaveReplay) saveAsked_ = static_cast<bool>(sessionReplay_);
 }
 
-WindowState SdlPlatform::WhatIsOpen() const { return {box_.open, MenuOpen(), ShowsPaused()}; }
+WindowState SdlPlatform::WhatIsOpen() const { return {box_.open, MenuOpen(), ShowsPaused(), watching_}; }
 
 void SdlPlatform::HandlePadButton(const SDL_ControllerButtonEvent& button) {
   for (const PadButtonName& mapping : kPadButtons)

@@ -104,8 +104,15 @@ void SdlPlatform::ShowStatus(const GameStatus& status) {
   Platform::ShowStatus(status);
 }
 
+void SdlPlatform::ShowNotice(std::optional<std::string> notice) {
+  if (notice == notice_) return;
+  notice_ = std::move(notice);
+  framesWanted_ = std::max(framesWanted_, 2);  // a window that sizes itself to its text shows from its second frame on
+}
+
 void SdlPlatform::DrawPauseNotice() {
-  if (!ShowsPaused()) return;
+  if (!notice_ && !ShowsPaused()) return;
+  const std::string_view text = notice_ ? std::string_view(*notice_) : kPausedNoticeKeys;
   const SDL_Rect place = GameAreaPlace();
   if (place.w <= 0 || place.h <= 0) return;
   // Over the middle of the game area, as wide as it allows: at 1:2 it is only 105 pixels wide.
@@ -118,7 +125,7 @@ void SdlPlatform::DrawPauseNotice() {
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
   if (ImGui::Begin("###paused", nullptr, kNotice)) {
     ImGui::PushTextWrapPos(width - 2.0f * ImGui::GetStyle().WindowPadding.x);
-    ImGui::TextUnformatted(kPausedNoticeKeys.data(), kPausedNoticeKeys.data() + kPausedNoticeKeys.size());
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
@@ -170,9 +177,18 @@ void SdlPlatform::DrawMenuBar() {
       case MenuEntry::Kind::Item:
         if (closedDepth == 0) {
           const MenuItem item = *entry.item;
-          const bool chosen = ImGui::MenuItem(caption, nullptr, MenuChecked(item));
+          // A replay's check marks are its own, and its commands too.
+          const bool chosen = ImGui::MenuItem(caption, nullptr, MenuChecked(item), !watching_);
           entryRects_[i] = ItemRect();
           if (chosen) Carry(InputPolicy::MenuChosen(item, WhatIsOpen()));
+        }
+        break;
+      case MenuEntry::Kind::Command:
+        if (closedDepth == 0) {
+          const bool offered = *entry.command != WindowCommand::SaveReplay || (sessionReplay_ && !watching_);
+          const bool chosen = ImGui::MenuItem(caption, nullptr, false, offered);
+          entryRects_[i] = ItemRect();
+          if (chosen) Carry(InputPolicy::CommandChosen(*entry.command, WhatIsOpen()));
         }
         break;
       case MenuEntry::Kind::Separator:

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <utility>
 
@@ -17,7 +19,7 @@ namespace {
 
 constexpr int kInitialGameWidth = 210;
 constexpr int kInitialGameHeight = 190;
-constexpr int kSoundRestHeadroomMs = 100;  // time left in a wait that may close the sound device
+constexpr int kSoundRestHeadroomMs = 100;   // time left in a wait that may close the sound device
 constexpr Uint32 kX11ShutdownGraceMs = 50;  // see ~SdlPlatform
 
 std::uint64_t MakeSeed() {
@@ -147,6 +149,7 @@ void SdlPlatform::HoldUntil(std::uint64_t deadline) {
     if (now >= deadline) return;
     const bool woke = WaitAndPump(WaitLimitMs(CeilMilliseconds(deadline - now, counterFrequency_)));
     if (woke || framesWanted_ > 0 || MenuOpen()) Paint();
+    if (!watchCommands_.empty()) return;  // a replay's control acts at once
   }
 }
 
@@ -326,6 +329,58 @@ bool SdlPlatform::PictureChanged() {
     changed = true;
   }
   return changed;
+}
+
+// --- Keeping the session, and watching a replay ---
+
+void SdlPlatform::SetCaption(const std::string& caption) { SDL_SetWindowTitle(window_, caption.c_str()); }
+
+namespace {
+
+// The player's own data folder ($XDG_DATA_HOME, or ~/.local/share), where the game's replays go
+// when asked; nullopt when there is none.
+std::optional<std::filesystem::path> ReplayFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::filesystem::path(data) / "gobbler" / "replays";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/')
+    return std::filesystem::path(home) / ".local" / "share" / "gobbler" / "replays";
+  return std::nullopt;
+}
+
+// A new file's name in `folder` that tells when it was saved, never an older file's.
+std::filesystem::path NewReplayFile(const std::filesystem::path& folder) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  std::filesystem::path file = folder / ("gobbler-" + std::string(stamp) + ".replay");
+  for (int again = 2; std::filesystem::exists(file); ++again)
+    file = folder / ("gobbler-" + std::string(stamp) + "-" + std::to_string(again) + ".replay");
+  return file;
+}
+
+}  // namespace
+
+void SdlPlatform::SaveReplay() {
+  if (!sessionReplay_) return;
+  const std::optional<std::filesystem::path> folder = ReplayFolder();
+  std::string problem = "no folder for it: neither XDG_DATA_HOME nor HOME is set";
+  if (folder) {
+    std::error_code error;
+    std::filesystem::create_directories(*folder, error);
+    const std::filesystem::path file = NewReplayFile(*folder);
+    const std::string text = sessionReplay_();
+    std::ofstream out(file, std::ios::binary);
+    if (!error && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush()) {
+      MsgBox("This session's replay is saved as " + file.string() + "\n\n(gobbler --replay FILE shows it.)", "");
+      return;
+    }
+    problem = "cannot write " + file.string() + (error ? ": " + error.message() : "");
+  }
+  LogError("the replay was not saved: " + problem);
+  MsgBox("The replay was not saved: " + problem, "");
 }
 
 // --- Runtime services ---

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +44,20 @@ class SdlPlatform : public Platform {
   std::string AppPath() const override;
   double ClockTimeOfDay() const override;
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
+
+  // --- Keeping the session, and watching a replay ---
+  // What File > Save Replay saves: the session so far, as a replay's text. Without it the item
+  // stays greyed.
+  void OfferReplaySaving(std::function<std::string()> sessionReplay) { sessionReplay_ = std::move(sessionReplay); }
+  // From now on the window shows a replay: the player's input works the replay's controls
+  // (NextWatchCommand) and reaches no game, and the menus show the replay's check marks and
+  // choose nothing. Waits end early when a control is used.
+  void StartWatching() { watching_ = true; }
+  std::optional<WatchCommand> NextWatchCommand();
+  // The title bar's caption.
+  void SetCaption(const std::string& caption);
+  // Words over the middle of the game area in place of the paused notice; nullopt takes them away.
+  void ShowNotice(std::optional<std::string> notice);
 
   // --- For tests and tools ---
   // Draws the window once and shows it when it changed. Every wait, pause and message box paints
@@ -103,6 +119,10 @@ class SdlPlatform : public Platform {
     std::string text;
     std::string title;
   };
+
+  // File > Save Replay: the session so far into a new file under the player's data folder, and a
+  // box that says where (or why not).
+  void SaveReplay();
 
   // Handles every pending event: queues input and feeds the menus. Returns true when it took
   // any event.
@@ -196,7 +216,7 @@ class SdlPlatform : public Platform {
   // full screen, so a paint with nothing new (a paused game) presents nothing.
   struct ShownPicture {
     ShownGameArea gameArea;
-    std::vector<unsigned char> menus;  // the menu bar's and box's drawing, vertices and indices
+    std::vector<unsigned char> menus;         // the menu bar's and box's drawing, vertices and indices
     std::vector<unsigned char> menusDrawing;  // the latest paint's, to compare with menus
     SDL_Rect place{};
     bool stale = true;  // the window was exposed, resized or never presented
@@ -216,4 +236,10 @@ class SdlPlatform : public Platform {
   std::uint64_t counterFrequency_ = 1;
   std::unique_ptr<GlyphFont> font_;
   CuePlayer cues_;  // the sound device; silent without one
+
+  std::function<std::string()> sessionReplay_;  // File > Save Replay's text
+  bool saveAsked_ = false;                      // File > Save Replay chosen, for the next message step
+  bool watching_ = false;                       // the window shows a replay
+  std::deque<WatchCommand> watchCommands_;      // the replay's controls used, oldest first
+  std::optional<std::string> notice_;           // words over the game area, in place of the paused notice
 };

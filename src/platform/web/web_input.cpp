@@ -99,7 +99,7 @@ void WebPlatform::TouchPadButtonDown(int button) {
 
 void WebPlatform::MenuChosen(MenuItem item) { Carry(InputPolicy::MenuChosen(item, WhatIsOpen())); }
 
-void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway()); }
+void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway(WhatIsOpen())); }
 
 void WebPlatform::Play(const Message& message) {
   switch (message.kind) {
@@ -114,7 +114,7 @@ void WebPlatform::Play(const Message& message) {
       LookedAway();
       break;
     case Message::Kind::Close:
-      Carry(InputPolicy::CloseRequested());
+      Carry(InputPolicy::CloseRequested(WhatIsOpen()));
       break;
   }
 }

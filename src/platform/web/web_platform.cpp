@@ -66,6 +66,8 @@ std::string MenuTableText() {
       case MenuEntry::Kind::Item:
         kind = depth > 1 ? "choice" : "command";
         break;
+      case MenuEntry::Kind::Command:
+        continue;  // the desktop's own: the page keeps nothing, and shares a game by its link
       case MenuEntry::Kind::Separator:
         kind = "separator";
         break;

@@ -1,0 +1,151 @@
+// Watching a replay: the recorded game played again on the headless platform, frame by frame.
+#include <algorithm>
+
+#include "replay/replay.h"
+
+namespace replay {
+
+namespace {
+
+bool StartsAGame(const Message& message) {
+  return message.kind == Message::Kind::MenuCommand &&
+         (message.item == MenuItem::mnuEasy || message.item == MenuItem::mnuNormal ||
+          message.item == MenuItem::mnuHard);
+}
+
+}  // namespace
+
+Player::Player(Script script, std::string programFolder)
+    : replay_(script.replay.value_or(ReplayHeader{})),
+      events_(std::move(script.events)),
+      programFolder_(std::move(programFolder)) {
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  Restart();
+}
+
+Player::~Player() = default;
+
+void Player::Restart() {
+  form_.reset();
+  HeadlessPlatform::Options options;
+  options.programFolder = programFolder_;
+  options.seed = replay_.seed;
+  options.timesOfDay = ReplayRun(replay_, programFolder_).timesOfDay;
+  platform_ = std::make_unique<HeadlessPlatform>(options);
+  if (replay_.maze) platform_->SetLevelText(kReplayMazeName, *replay_.maze);
+  platform_->duringSleep = [this](std::uint32_t milliseconds) {
+    if (pauses_) pauses_(milliseconds, form_->picGame, {});
+  };
+  platform_->duringBox = [this](const std::string& text, const std::string&) {
+    if (pauses_) pauses_(kBoxShownMs, form_->picGame, text);
+  };
+  form_ = std::make_unique<frmGobbler>(*platform_);
+  nextEvent_ = 0;
+  next_ = 0;
+  exitCode_.reset();
+  for (; nextEvent_ < events_.size() && events_[nextEvent_].frame == kStartUpFrame; ++nextEvent_)
+    platform_->PushMessage(events_[nextEvent_].message);
+  try {
+    form_->Start_Up();
+  } catch (const ProgramEnded& ended) {
+    exitCode_ = ended.exitCode;
+  }
+}
+
+void Player::Step(const PauseShower& pauses) {
+  if (Ended()) return;
+  platform_->events.clear();
+  for (; nextEvent_ < events_.size() && events_[nextEvent_].frame == next_; ++nextEvent_)
+    platform_->PushMessage(events_[nextEvent_].message);
+  pauses_ = pauses;
+  try {
+    form_->Game_Frame();
+  } catch (const ProgramEnded& ended) {
+    exitCode_ = ended.exitCode;
+  }
+  pauses_ = {};
+  ++next_;
+}
+
+void Player::Seek(int frame) {
+  frame = std::clamp(frame, 0, replay_.frames);
+  if (frame < next_) Restart();
+  while (next_ < frame && !Ended()) Step();
+}
+
+std::vector<int> Player::GameStarts() const {
+  // A game starts where a New Game command is served, or Enter on the title: a play of its own
+  // tells which Enter found the title.
+  Player probe(Script{events_, replay_}, programFolder_);
+  std::vector<int> starts;
+  while (!probe.Ended()) {
+    const int frame = probe.Next();
+    const bool wasInPlay = probe.Form().bInPlay == True;
+    bool commanded = false;
+    for (std::size_t i = probe.nextEvent_; i < events_.size() && events_[i].frame == frame; ++i)
+      commanded = commanded || StartsAGame(events_[i].message);
+    probe.Step();
+    if (commanded || (!wasInPlay && probe.Form().bInPlay == True)) starts.push_back(frame);
+  }
+  return starts;
+}
+
+// --- Watch ---
+
+void Watch::Command(WatchCommand command, double nowMs) {
+  switch (command) {
+    case WatchCommand::PlayOrPause:
+      if (player_.Ended()) {
+        player_.Seek(0);  // play again from the start
+        paused_ = false;
+      } else {
+        paused_ = !paused_;
+      }
+      dueMs_ = nowMs;
+      break;
+    case WatchCommand::StepFrame:
+      if (Paused() && !player_.Ended()) ++stepsAsked_;
+      break;
+    case WatchCommand::Faster:
+    case WatchCommand::Slower:
+      speed_ = command == WatchCommand::Faster ? std::min(speed_ + 1, kSpeeds.size() - 1)
+                                               : std::max<std::size_t>(speed_, 1) - 1;
+      dueMs_ = std::min(dueMs_, nowMs + PeriodMs());
+      break;
+    case WatchCommand::Restart:
+      JumpTo(0, nowMs);
+      break;
+    case WatchCommand::End:
+      over_ = true;
+      break;
+  }
+}
+
+void Watch::JumpTo(int frame, double nowMs) {
+  player_.Seek(frame);
+  stepsAsked_ = 0;
+  dueMs_ = nowMs + PeriodMs();
+}
+
+std::optional<double> Watch::MsUntilDue(double nowMs) const {
+  if (over_) return std::nullopt;
+  if (stepsAsked_ > 0) return 0.0;
+  if (Paused()) return std::nullopt;
+  return std::max(0.0, dueMs_ - nowMs);
+}
+
+bool Watch::Tick(double nowMs, const Player::PauseShower& shower) {
+  const std::optional<double> wait = MsUntilDue(nowMs);
+  if (!wait || *wait > 0) return false;
+  if (stepsAsked_ > 0) --stepsAsked_;
+  // As the game times its frames: the next one is due a period after this one began.
+  dueMs_ = nowMs + PeriodMs();
+  const double speed = Speed();
+  player_.Step([&](std::uint32_t milliseconds, const Surface& picture, std::string_view words) {
+    if (shower) shower(static_cast<std::uint32_t>(milliseconds / speed), picture, words);
+  });
+  return true;
+}
+
+}  // namespace replay
