@@ -1,9 +1,9 @@
 // The page in one browser engine (engines.mjs: chromium, firefox or webkit), through the small
 // driver every engine shares, so that each case is written once: the title after the gesture,
 // keys that start and steer a game, the menus by keyboard alone, the test mode's trace and the
-// browser's own platform giving gobbler-sim's game byte for byte and pixel for pixel, a reload
-// with the server gone after one visit, and a touch screen whose pad, taps and swipes play as
-// the keys do. Every case ends with no policy violation and no error in the page. What only
+// browser's own platform giving gobbler-sim's game byte for byte and pixel for pixel, replay and
+// maze links packed and read with the engine's own deflate, a reload with the server gone after
+// one visit, and a touch screen whose pad, taps and swipes play as the keys do. Every case ends with no policy violation and no error in the page. What only
 // Chromium can do here (axe, Lighthouse, fractional pixel ratios, phone-width windows) is in
 // web_test.mjs.
 //
@@ -13,6 +13,8 @@ import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { ENGINE_NAMES, launchEngine } from './engines.mjs';
 import { WAIT, canvasDifferenceInPage, firstDifferentLine, testSite, traceLines, withoutEvents } from './harness.mjs';
 
@@ -35,6 +37,7 @@ if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
 const shots = path.join(siteDir, '..', 'screenshots');
 fs.mkdirSync(shots, { recursive: true });
 
+const here = path.dirname(fileURLToPath(import.meta.url));
 const site = testSite({ siteDir, replayDir, simPath });
 
 /** The screens of the cases: a laptop's, and a tablet's whose main pointer is a finger. */
@@ -301,6 +304,35 @@ describe(name, () => {
       } finally {
         site.setGone('offline', false);
       }
+    });
+  });
+
+  test("replay and maze links: the page packs them as zlib unpacks them, reads zlib's back and refuses a cut one", async () => {
+    const texts = { replay: fs.readFileSync(path.join(replayDir, 'game1.input'), 'utf8'),
+                    maze: fs.readFileSync(path.join(here, 'data/short.gob'), 'latin1') };
+    /** @param {Buffer} bytes */
+    const base64url = (bytes) => bytes.toString('base64url');
+    const fromZlib = Object.entries(texts).map(([kind, text]) =>
+      `${base}/site/index.html#${kind}=${base64url(zlib.deflateRawSync(Buffer.from(text, 'latin1')))}`);
+    const cut = /** @type {string} */ (fromZlib[0]).slice(0, -8);
+    await onPage(screens.laptop, async (page) => {
+      await page.goto(`${base}/site/index.html`);
+      const seen = await page.evaluate(async ({ texts, fromZlib, cut }) => {
+        const room = document.querySelector('link[rel=modulepreload][href^="links."]')?.getAttribute('href');
+        /** @type {typeof import('../../src/platform/web/site/links.js')} */
+        const links = await import(`./${room}`);
+        const packed = await Promise.all(Object.entries(texts).map(([kind, text]) =>
+          links.packLink(location.origin, /** @type {'replay' | 'maze'} */ (kind), text)));
+        const read = await Promise.all(fromZlib.map((link) => links.unpackLink(link)));
+        const refusal = await links.unpackLink(cut).then(() => 'read', (error) => `${error.name}: ${error.message}`);
+        return { packed, read, refusal };
+      }, { texts, fromZlib, cut });
+      for (const [index, [kind, text]] of Object.entries(texts).entries()) {
+        const data = seen.packed[index]?.split(`#${kind}=`)[1] ?? '';
+        assert.equal(zlib.inflateRawSync(Buffer.from(data, 'base64url')).toString('latin1'), text, `the page's ${kind} link`);
+        assert.deepEqual(seen.read[index], { kind, text }, `zlib's ${kind} link`);
+      }
+      assert.equal(seen.refusal, 'Error: the link is cut short or damaged (its replay does not unpack)');
     });
   });
 
