@@ -41,7 +41,6 @@ import { WAIT } from './harness.mjs';
  * An engine of the tests: its pages, one open at a time.
  * @typedef {object} Engine
  * @property {string} name
- * @property {boolean} readsConsole  false: only the errors the page's scripts log are seen
  * @property {string[]} faults  its pages' faults, as they are found
  * @property {(screen: Screen) => Promise<EnginePage>} open
  * @property {() => Promise<void>} close
@@ -359,7 +358,6 @@ async function launchChromium() {
   const faults = [];
   return {
     name: 'chromium',
-    readsConsole: true,
     faults,
     async open(screen) {
       const context = await browser.newContext({
@@ -467,7 +465,6 @@ async function launchFirefox() {
   };
   return {
     name: 'firefox',
-    readsConsole: true,
     faults,
     async open(screen) {
       if (running?.touch !== screen.touch) {
@@ -704,7 +701,6 @@ async function launchWebKit(site) {
   const faults = [];
   return {
     name: 'webkit',
-    readsConsole: false,
     faults,
     async open(screen) {
       if (session?.ratio !== screen.ratio) {
