@@ -22,3 +22,18 @@ add_test(NAME web.server COMMAND node --test ${CMAKE_CURRENT_LIST_DIR}/web/serve
 add_test(NAME web.links COMMAND node ${CMAKE_CURRENT_LIST_DIR}/web/links_test.mjs $<TARGET_FILE:gobbler-sim>)
 set_tests_properties(web.types web.server web.links PROPERTIES LABELS web TIMEOUT 120
   FAIL_REGULAR_EXPRESSION "# pass 0[^0-9]")
+
+# The page in each browser engine through one driver (engine_test.mjs): Chromium under web,
+# Firefox under web-firefox, WebKit under web-webkit, so that a failure names its engine. One
+# browser at a time: they share the lock, and run one after another.
+foreach(engine chromium firefox webkit)
+  set(label web-${engine})
+  if(engine STREQUAL chromium)
+    set(label web)
+  endif()
+  add_test(NAME ${label}.engine
+    COMMAND node --test-reporter=tap ${CMAKE_CURRENT_LIST_DIR}/web/engine_test.mjs
+            ${engine} ${GOBBLER_WEB_SITE_DIR} $<TARGET_FILE:gobbler-sim> ${CMAKE_CURRENT_LIST_DIR}/replays)
+  set_tests_properties(${label}.engine PROPERTIES LABELS ${label} TIMEOUT 300 SKIP_RETURN_CODE 77
+    RESOURCE_LOCK browser-engine FAIL_REGULAR_EXPRESSION "# pass 0[^0-9]")
+endforeach()

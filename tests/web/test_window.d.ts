@@ -7,4 +7,8 @@ interface Window {
   testPad: { index: number; buttons: { pressed: boolean }[]; axes: number[] };
   /** The page's watches of the device pixel ratio, as a test sees them made. */
   ratioWatches: MediaQueryList[];
+  /** What the page's policy refused, and its errors where the driver reads no console (engines.mjs). */
+  gobblerTestFaults?: string[];
+  /** The finger a test dispatches in a browser that cannot be given touches, and the element that took it. */
+  gobblerTestFinger?: { capturedBy: Element | null; moved: boolean };
 }

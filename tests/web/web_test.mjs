@@ -10,13 +10,13 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { AxeBuilder } from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
-import { requestedName, sendFile, sendStatus, serveSite } from '../../scripts/serve-site.mjs';
+import { serveSite } from '../../scripts/serve-site.mjs';
+import { WAIT, canvasDifferenceInPage, firstDifferentLine, portOf, testSite, traceLines, withoutEvents } from './harness.mjs';
 import { request } from './http_get.mjs';
 
 /** @typedef {import('playwright-core').Page} Page */
@@ -33,100 +33,27 @@ if (!fs.existsSync(path.join(siteDir, 'index.html'))) {
   process.exit(77);
 }
 
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'gobbler-web-'));
+const site = testSite({ siteDir, replayDir, simPath });
+const { scratch, variants, requests, wasmName, programFolder, runSim } = site;
 // Screenshots of the page on each screen, kept beside the site for a person to look at.
 const shots = path.join(siteDir, '..', 'screenshots');
 fs.mkdirSync(shots, { recursive: true });
-// The game's code under the name the build gave it.
-const wasmName = fs.readdirSync(siteDir).find((name) => /^gobbler\.[0-9a-f]+\.wasm$/.test(name)) ?? 'no gobbler.HASH.wasm';
-const WAIT = { timeout: 15000 };
 
-// --- The server: the site under /NAME/, with files replaced or taken away per variant ---
+// The site under /NAME/, with files replaced or taken away per variant.
 /** @type {Record<string, string | null>} the next build's files, when the test puts them in */
 const nextBuild = {};
-/** @type {Record<string, Record<string, string | null>>} */
-const variants = {
-  site: {},
-  replay: { 'leveldata/level1.gob': path.join(replayDir, 'level1.gob') },
-  short: { 'leveldata/level1.gob': path.join(here, 'data/short.gob') },
+Object.assign(variants, {
   deadly: { 'leveldata/level1.gob': path.join(here, 'data/deadly.gob') },
   'no-wasm': { [wasmName]: null },
   'no-list': { 'files.txt': null },
   'no-sheet': { 'gb.bmp': null },
   'own-list': { 'files.txt': path.join(scratch, 'files.txt') },  // a data list the test writes
-  offline: {},
   update: nextBuild,
-};
-
-// Inside every variant, input/ holds the input scripts (input/replays/ the kept replays') and
-// scratch/ what a test wrote.
-/**
- * The file that a name of the site's server (inside the site) stands for here, or null.
- * @param {string} name
- */
-function fileFor(name) {
-  const [first = '', ...rest] = name.split('/');
-  const variant = variants[first];
-  if (!variant) return null;
-  if (rest[0] === 'scratch') return path.join(scratch, ...rest.slice(1));
-  if (rest[0] === 'input')
-    return rest[1] === 'replays' ? path.join(replayDir, ...rest.slice(2)) : path.join(here, 'data', ...rest.slice(1));
-  const inSite = rest.join('/') || 'index.html';
-  return inSite in variant ? variant[inSite] ?? null : path.join(siteDir, inSite);
-}
-
-/** @type {{ host: string | undefined, url: string | undefined }[]} every request the server saw: a test can tell that the page asked no other origin */
-const requests = [];
-// Long enough for the longest address a test gives.
-const server = http.createServer({ maxHeaderSize: 256 * 1024 }, (request, response) => {
-  requests.push({ host: request.headers.host, url: request.url });
-  const asked = requestedName(request.url ?? '');
-  if ('status' in asked) sendStatus(response, asked.status);
-  else sendFile(request, response, fileFor(asked.name));
 });
 
 let base = '';
 /** @type {import('playwright-core').Browser | null} */
 let browser = null;
-
-/**
- * A program folder for gobbler-sim holding what the variant serves.
- * @param {string} variant
- */
-function programFolder(variant) {
-  const folder = path.join(scratch, `data-${variant}`);
-  if (fs.existsSync(folder)) return folder;
-  const served = variants[variant] ?? {};
-  for (const name of fs.readFileSync(path.join(siteDir, 'files.txt'), 'utf8').split('\n').filter(Boolean)) {
-    const from = name in served ? served[name] : path.join(siteDir, name);
-    if (!from) continue;
-    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
-    fs.copyFileSync(from, path.join(folder, name));
-  }
-  return folder;
-}
-
-/**
- * gobbler-sim's trace and the pictures of its last frame (or of `pngFrames`), as files in
- * scratch: pngUrl is the first picture's address, pngUrlOf(frame) any one's.
- * @param {{ name: string, variant: string, seed: number, frames: number, input?: string, pngFrames?: number[] }} run
- */
-function runSim({ variant, seed, frames, input, pngFrames = [frames - 1], name }) {
-  const trace = path.join(scratch, `${name}.trace`);
-  const pictures = path.join(scratch, name);
-  const args = ['--data', programFolder(variant), '--seed', String(seed), '--frames', String(frames),
-    '--trace', trace, '--png', pictures, '--png-frames', pngFrames.join(',')];
-  if (input) args.push('--input', input);
-  try {
-    execFileSync(simPath, args, { stdio: ['ignore', 'ignore', 'pipe'] });
-  } catch (error) {
-    const status = /** @type {{ status?: number | null }} */ (error).status;
-    if (status === null || status === undefined || status === 2) throw error;  // a game that ends itself is a result
-  }
-  /** @param {number} frame */
-  const pngUrlOf = (frame) => `/site/scratch/${name}/frame-${String(frame).padStart(5, '0')}.png`;
-  return { trace: fs.readFileSync(trace, 'utf8'), pngUrl: pngUrlOf(pngFrames[0] ?? frames - 1), pngUrlOf };
-}
 
 /** @type {string[]} what the pages' Content-Security-Policy refused; every test ends with none */
 const policyViolations = [];
@@ -164,32 +91,7 @@ async function newPage(contextOptions = {}) {
  * @param {Page} page
  * @param {string} pngUrl
  */
-function canvasDifference(page, pngUrl) {
-  return page.evaluate(async (url) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const game = document.querySelector('canvas');
-    if (!game) return 'no canvas';
-    if (game.width !== image.width || game.height !== image.height)
-      return `canvas ${game.width}x${game.height}, expected ${image.width}x${image.height}`;
-    const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
-    const shown = game.getContext('2d');
-    if (!reference || !shown) return 'no 2D context';
-    reference.drawImage(image, 0, 0);
-    const want = new Uint32Array(reference.getImageData(0, 0, image.width, image.height).data.buffer);
-    const got = new Uint32Array(shown.getImageData(0, 0, game.width, game.height).data.buffer);
-    for (let i = 0; i < want.length; ++i) {
-      if (want[i] !== got[i]) {
-        /** @param {number | undefined} v */
-        const hex = (v) => `#${((v ?? 0) >>> 0).toString(16).padStart(8, '0')}`;
-        return `first different pixel at (${i % image.width}, ${Math.floor(i / image.width)}): ` +
-               `expected ABGR ${hex(want[i])}, found ${hex(got[i])}`;
-      }
-    }
-    return '';
-  }, pngUrl);
-}
+const canvasDifference = (page, pngUrl) => page.evaluate(canvasDifferenceInPage, pngUrl);
 
 /**
  * Polls until the canvas shows the PNG; fails with the last difference after WAIT.
@@ -205,32 +107,6 @@ async function waitForCanvas(page, pngUrl) {
     await page.waitForTimeout(100);
   }
 }
-
-/**
- * @param {string} expected
- * @param {string} actual
- */
-function firstDifferentLine(expected, actual) {
-  const want = expected.split('\n');
-  const got = actual.split('\n');
-  for (let i = 0; i < Math.max(want.length, got.length); ++i)
-    if (want[i] !== got[i]) return `line ${i + 1}\nexpected: ${want[i]}\nactual:   ${got[i]}`;
-  return '';
-}
-
-/**
- * A trace line, as far as the tests read it.
- * @typedef {{ frame: number, bInPlay: number, bPaused: number, gScreenWidth: number, gFoodsLeft: number, Foods: string[],
- *             Gobbler: { pDirection: number, pSrcX: number, pSrcY: number } | null,
- *             Ghosts: { ghSrcX: number, ghSrcY: number, ghColorPointer: number }[],
- *             events: { sound?: string, flags?: number, messageBox?: string, title?: string, end?: number }[] }} TraceLine
- */
-/**
- * A trace's lines, read.
- * @param {string} trace
- * @returns {TraceLine[]}
- */
-const traceLines = (trace) => trace.split('\n').filter(Boolean).map((line) => JSON.parse(line));
 
 /**
  * The text of an element of the page, '' when it has none.
@@ -250,12 +126,6 @@ async function framesPass(page, count) {
   const from = await page.evaluate(() => window.gobblerFramesDone);
   await page.waitForFunction((until) => window.gobblerFramesDone >= until, from + count, WAIT);
 }
-
-/**
- * A trace without its events: the browser's own platform records none.
- * @param {string} trace
- */
-const withoutEvents = (trace) => traceLines(trace).map((line) => JSON.stringify({ ...line, events: [] })).join('\n');
 
 /**
  * Lets the frame that a run through the page holds (window.gobblerHoldAt) run.
@@ -313,19 +183,8 @@ async function startPlaying(page, variant, titleUrl = null, fragment = '') {
   await page.waitForSelector('#gesture', { ...WAIT, state: 'hidden' });
 }
 
-/**
- * The port a server of ours listens on.
- * @param {http.Server} listening
- */
-function portOf(listening) {
-  const address = listening.address();
-  if (!address || typeof address === 'string') throw new Error('the server listens on no port');
-  return address.port;
-}
-
 before(async () => {
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(undefined)));
-  base = `http://127.0.0.1:${portOf(server)}`;
+  base = await site.start();
   const args = ['--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
@@ -333,8 +192,7 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
-  server.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
+  site.close();
 });
 
 describe('identity', () => {

@@ -213,7 +213,7 @@ export function watchGameStarts(gameStarts) {
  * @param {string | null} words
  */
 export function watchWords(words) {
-  showPaused(words);
+  showPaused(words === null ? null : { keys: words, touch: words });  // the same on any device
 }
 
 export function watchEnded() {
