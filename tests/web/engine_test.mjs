@@ -191,11 +191,11 @@ describe(name, () => {
       await page.press('Enter');
       await heard(page, 'sounds/gobchomp.wav');
       await page.press('ArrowRight');  // the one corridor: every dot
-      await page.waitFor('the message box', () => document.querySelector('dialog')?.open, null);
+      await page.waitFor('the message box', () => document.getElementById('box')?.hasAttribute('open'), null);
       assert.equal(await page.textOf('#box-text'), 'Level Complete');
       await page.screenshot(path.join(shots, `${name}-level-complete.png`));
       await page.press('Enter');
-      await page.waitFor('the message box to close', () => !document.querySelector('dialog')?.open, null);
+      await page.waitFor('the message box to close', () => !document.getElementById('box')?.hasAttribute('open'), null);
       await waitForCanvas(page, title.pngUrl);
     });
   });

@@ -388,7 +388,7 @@ describe('page', () => {
     assert.equal(await page.textContent('#box-text'), 'Level Complete');
     assert.equal(await page.textContent('#box-title'), 'Gobbler');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => !document.querySelector('dialog')?.open, null, WAIT);
+    await page.waitForFunction(() => !document.getElementById('box')?.hasAttribute('open'), null, WAIT);
     // After the pause play ends at the title; a leaked Enter would start the next game at once.
     await waitForCanvas(page, title.pngUrl);
     await framesPass(page, 3);
@@ -427,7 +427,7 @@ describe('page', () => {
     await tap(15);  // right on the D-pad: the one corridor
     await page.waitForSelector('#box[open]', WAIT);
     await tap(0);  // A
-    await page.waitForFunction(() => !document.querySelector('dialog')?.open, null, WAIT);
+    await page.waitForFunction(() => !document.getElementById('box')?.hasAttribute('open'), null, WAIT);
     await page.close();
   });
 
@@ -570,7 +570,7 @@ describe('page', () => {
     await page.waitForSelector('#box[open]', WAIT);
     found.push(...await violations(page, 'the message box'));
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => !document.querySelector('dialog')?.open, null, WAIT);
+    await page.waitForFunction(() => !document.getElementById('box')?.hasAttribute('open'), null, WAIT);
     await choose(page, 'File', 'mnuQuit');
     await page.waitForSelector('#ended:not([hidden])', WAIT);
     found.push(...await violations(page, 'the ended screen'));

@@ -76,7 +76,7 @@ document.addEventListener('visibilitychange', () => { if (document.hidden) game(
 // --- Touch and the mouse: swipes, taps and clicks on the game, and the direction pad ---
 // A touch screen shows the pad and speaks of taps: one whose main pointer is a finger, or any
 // once a finger has touched it.
-function touchScreen() { document.body.classList.add('touch'); }
+export function touchScreen() { document.body.classList.add('touch'); }
 if (matchMedia('(pointer: coarse)').matches) touchScreen();
 
 const stage = part('stage', HTMLElement);

@@ -3,9 +3,11 @@
 // another choice, such as watching the last game); either goes on at once when the page plays a
 // maze (goOnNow). A click or key in a part of the page with input of its own (the maze editor, a
 // maze link's offer) is no gesture to start.
-// Imports parts.js, sound.js (the gesture starts the audio; the end silences it), menu_bar.js
-// and data.js (the game starts once its data is written).
+// Imports parts.js, sound.js (the gesture starts the audio; the end silences it), menu_bar.js,
+// input.js (a finger's gesture tells of a touch screen) and data.js (the game starts once its
+// data is written).
 import { dataWritten } from './data.js';
+import { touchScreen } from './input.js';
 import { closeMenus, enableItems, menuHasKeys } from './menu_bar.js';
 import { canvas, editing, part, show } from './parts.js';
 import { silence, startAudio } from './sound.js';
@@ -39,7 +41,10 @@ export function waitForGesture() {
       // The press that lets the page sound is no touch on the game: its finger lifts as the game
       // (or a replay) already runs, where its tap would count. A first key goes on (F10 or Alt
       // reaches the menu bar).
-      if (event?.type === 'pointerdown') event.stopPropagation();
+      if (event instanceof PointerEvent) {
+        event.stopPropagation();
+        if (event.pointerType !== 'mouse') touchScreen();  // the game's stage never sees this finger
+      }
       goOn = null;
       window.removeEventListener('pointerdown', begin, true);
       window.removeEventListener('keydown', begin, true);
