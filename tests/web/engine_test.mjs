@@ -2,7 +2,8 @@
 // driver every engine shares, so that each case is written once: the title after the gesture,
 // keys that start and steer a game, the menus by keyboard alone, the test mode's trace and the
 // browser's own platform giving gobbler-sim's game byte for byte and pixel for pixel, replay and
-// maze links packed and read with the engine's own deflate, a reload with the server gone after
+// maze links packed and read with the engine's own deflate, a replay link watched to gobbler-sim's
+// last picture and a maze link played, a reload with the server gone after
 // one visit, and a touch screen whose pad, taps and swipes play as the keys do. Every case ends with no policy violation and no error in the page. What only
 // Chromium can do here (axe, Lighthouse, fractional pixel ratios, phone-width windows) is in
 // web_test.mjs.
@@ -11,6 +12,7 @@
 // web-webkit in ctest; exit 77: no site)
 import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -333,6 +335,50 @@ describe(name, () => {
         assert.deepEqual(seen.read[index], { kind, text }, `zlib's ${kind} link`);
       }
       assert.equal(seen.refusal, 'Error: the link is cut short or damaged (its replay does not unpack)');
+    });
+  });
+
+  test('a replay link plays in the watch mode to gobbler-sim\'s last picture; a maze link plays its maze', async () => {
+    // game1's input as a replay of the levels the page serves: gobbler-sim names their digest.
+    const frames = 160;
+    const probe = path.join(site.scratch, 'probe.replay');
+    fs.writeFileSync(probe, 'replay 1\nseed 7\nlevels 0000000000000000\nframes 1\n');
+    const refused = spawnSync(simPath, ['--data', site.programFolder('replay'), '--input', probe], { encoding: 'utf8' });
+    const digest = /leveldata are ([0-9a-f]{16})\)/.exec(refused.stderr)?.[1];
+    assert.ok(digest, refused.stderr);
+    const replay = `replay 1\nseed 7\nlevels ${digest}\n${fs.readFileSync(path.join(replayDir, 'game1.input'), 'utf8')}frames ${frames}\n`;
+    const file = path.join(site.scratch, 'engine-game1.replay');
+    fs.writeFileSync(file, replay);
+    const last = site.runSim({ name: 'engine-game1', variant: 'replay', seed: 7, frames, input: file });
+    /** @param {string} text */
+    const packed = (text) => zlib.deflateRawSync(Buffer.from(text, 'latin1')).toString('base64url');
+
+    await onPage(screens.laptop, async (page) => {
+      await page.goto(`${base}/replay/index.html#replay=${packed(replay)}`);
+      await page.waitFor('the gesture screen', () => !document.getElementById('gesture')?.hidden, null);
+      await page.clickOn('#gesture');
+      await page.waitFor('the watch mode', () => !document.getElementById('watch')?.hidden, null);
+      // A click on the replayed game pauses it, and another plays it on.
+      for (const state of ['paused', 'playing']) {
+        await page.clickOn('canvas');
+        await page.waitFor(`the replay ${state}`, (pressed) => document.getElementById('watch-pause')?.getAttribute('aria-pressed') === pressed,
+          state === 'paused' ? 'true' : 'false');
+      }
+      for (let i = 0; i < 3; ++i) await page.clickOn('#watch-faster');
+      await page.waitFor('8 times the speed', () => document.getElementById('watch-speed')?.textContent === '8×', null);
+      await page.waitFor('the replay\'s end', () => document.getElementById('watch-where')?.textContent?.endsWith(', ended'), null);
+      await waitForCanvas(page, last.pngUrl);
+      await page.screenshot(path.join(shots, `${name}-replay-ended.png`));
+    });
+
+    await onPage(screens.laptop, async (page) => {
+      await page.goto(`${base}/site/index.html#maze=${packed(fs.readFileSync(path.join(here, 'data/short.gob'), 'latin1'))}`);
+      await page.waitFor('the maze link\'s offer', () => !document.getElementById('maze-offer')?.hidden, null);
+      await page.clickOn('#offer-play');
+      await heard(page, 'sounds/gobchomp.wav');  // a game on the maze, at once
+      await page.press('ArrowRight');  // the maze's one corridor: every dot
+      await page.waitFor('the message box', () => document.getElementById('box')?.hasAttribute('open'), null);
+      assert.equal(await page.textOf('#box-text'), 'Level Complete');
     });
   });
 

@@ -234,8 +234,3 @@ part('watch-play', HTMLButtonElement).addEventListener('click', () => use('end')
 slider.addEventListener('input', () => game('watch_jump', Number(slider.value)));
 slider.addEventListener('pointerdown', () => { dragging = true; });
 slider.addEventListener('pointerup', () => { dragging = false; });
-// A click of the mouse on the replayed game plays and pauses it (a finger's tap does, through
-// the game's input policy).
-part('stage', HTMLElement).addEventListener('pointerup', (event) => {
-  if (watching && event.pointerType === 'mouse' && event.button === 0) use('playOrPause');
-});
