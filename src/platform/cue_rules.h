@@ -40,6 +40,9 @@ class CueRules {
   // kQuietSpellMs.
   void Rest(std::uint64_t nowMs);
   static constexpr std::uint64_t kQuietSpellMs = 3000;
+  // The shortest wait between frames that may rest the output: closing a quiet device waits
+  // for its thread, some tens of milliseconds, which only a wait this long hides.
+  static constexpr int kRestHeadroomMs = 100;
   bool Resting() const { return resting_; }
 
  private:

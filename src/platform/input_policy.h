@@ -27,12 +27,11 @@ struct InputOutcome {
 };
 
 // A key as the window reports it: the code a Windows window would give it (KeyCode), whether it
-// is the keyboard's own repeat of a held key, and the modifiers held.
+// is the keyboard's own repeat of a held key, and whether Alt is held.
 struct KeyPress {
-  int keyCode = 0;     // 0 for a key the game never sees
+  int keyCode = 0;  // 0 for a key the game never sees
   bool repeat = false;
   bool alt = false;
-  int shift = 0;       // Windows' shift-state bits: 1 Shift, 2 Ctrl, 4 Alt
 };
 
 // A pad's buttons that mean something to the game, whatever the pad calls them: a game

@@ -26,6 +26,11 @@ class GlyphFont;
 // The application's title: the window's caption, and the title of a message box that names none.
 inline constexpr std::string_view kApplicationTitle = "Gobbler";
 
+// The game area at 1:1, in pixels: the whole maze, 21 cells of 10 by 19. The game's back buffer
+// is this size, and a window opens at it before the game sizes it.
+inline constexpr int kGameAreaWidth = 210;
+inline constexpr int kGameAreaHeight = 190;
+
 // The game as the window tells of it beside the game area.
 struct GameStatus {
   bool inPlay = false;
@@ -157,8 +162,8 @@ class Platform {
   std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
   const Surface* gameArea_ = nullptr;
   GameStatus status_;
-  int gameAreaWidth_ = 210;  // the game area as the window opens, before start-up sizes it
-  int gameAreaHeight_ = 190;
+  int gameAreaWidth_ = kGameAreaWidth;  // the game area as the window opens, before start-up sizes it
+  int gameAreaHeight_ = kGameAreaHeight;
 };
 
 // The game area as a platform last put it on screen, so that a picture that stays the same is
@@ -173,6 +178,10 @@ class ShownGameArea {
  private:
   Surface picture_;
 };
+
+// A seed for a real platform's random generator, new in every run: the system's entropy mixed
+// with the clock.
+std::uint64_t MakeSeed();
 
 // Writes one line on stderr, "gobbler: " and the text.
 void WriteErrorLine(const std::string& text);

@@ -14,11 +14,15 @@
 
 class HeadlessPlatform : public Platform {
  public:
+  // The time of day of a test or a gobbler-sim run, seconds since midnight: noon, whatever the
+  // clock says, so that a run gives the same game every time.
+  static constexpr double kFixedTimeOfDay = 12 * 3600.0;
+
   struct Options {
-    std::string programFolder;       // where gb.bmp, leveldata/ and sounds/ lie
-    std::uint64_t seed = 1;          // the random generator's seed
-    double timeOfDay = 12 * 3600.0;  // seconds since midnight, fixed
-    bool hasCounter = true;          // false: only the millisecond clock
+    std::string programFolder;           // where gb.bmp, leveldata/ and sounds/ lie
+    std::uint64_t seed = 1;              // the random generator's seed
+    double timeOfDay = kFixedTimeOfDay;  // seconds since midnight
+    bool hasCounter = true;              // false: only the millisecond clock
     std::int64_t counterFrequency = 10'000'000;
     std::uint32_t millisecondStart = 0;  // timeGetTime at counter 0
     int twipsPerPixel = 15;

@@ -95,12 +95,6 @@ int WindowsKeyCode(SDL_Keycode key, Uint16 modifiers) {
   }
 }
 
-// Windows' shift-state bits of a key message: 1 Shift, 2 Ctrl, 4 Alt.
-int ShiftState(Uint16 modifiers) {
-  return ((modifiers & KMOD_SHIFT) != 0 ? 1 : 0) | ((modifiers & KMOD_CTRL) != 0 ? 2 : 0) |
-         ((modifiers & KMOD_ALT) != 0 ? 4 : 0);
-}
-
 }  // namespace
 
 std::optional<Message> SdlPlatform::NextMessage() {
@@ -172,7 +166,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       Carry(input_.KeyDown({WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod), event.key.repeat != 0,
-                            (event.key.keysym.mod & KMOD_ALT) != 0, ShiftState(event.key.keysym.mod)},
+                            (event.key.keysym.mod & KMOD_ALT) != 0},
                            WhatIsOpen()));
       break;
     case SDL_KEYUP:

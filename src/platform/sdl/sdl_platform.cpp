@@ -10,21 +10,11 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <random>
 #include <utility>
 
 namespace {
 
-constexpr int kInitialGameWidth = 210;
-constexpr int kInitialGameHeight = 190;
-constexpr int kSoundRestHeadroomMs = 100;  // time left in a wait that may close the sound device
 constexpr Uint32 kX11ShutdownGraceMs = 50;  // see ~SdlPlatform
-
-std::uint64_t MakeSeed() {
-  std::random_device device;
-  const auto now = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  return (std::uint64_t{device()} << 32) ^ device() ^ now;
-}
 
 int TwipsPerPixel(float dotsPerInch) {
   if (!(dotsPerInch > 0.0f)) return 15;
@@ -63,8 +53,8 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()), cues_([this](const std::strin
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     LogError(std::string("game controllers cannot be used: ") + SDL_GetError());
 
-  clientWidth_ = kInitialGameWidth;
-  clientHeight_ = kInitialGameHeight;
+  clientWidth_ = kGameAreaWidth;
+  clientHeight_ = kGameAreaHeight;
   window_ = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              clientWidth_, clientHeight_, SDL_WINDOW_SHOWN);
   if (window_ == nullptr) fail("cannot open the game window");
@@ -84,7 +74,7 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()), cues_([this](const std::strin
 
   // One frame measures the menu bar; then the client takes its size around the game area.
   RunUiFrame();
-  ResizeClient(kInitialGameWidth, menuBarHeight_ + kInitialGameHeight);
+  ResizeClient(kGameAreaWidth, menuBarHeight_ + kGameAreaHeight);
   Paint();
 }
 
@@ -138,10 +128,8 @@ void SdlPlatform::HoldUntil(std::uint64_t deadline) {
   // Input that arrives is only queued: the game serves it when its next frame is due, so
   // there is nothing to gain by returning before the time is up.
   Paint();
-  // Closing a quiet sound device waits for its thread, some tens of milliseconds: only where
-  // the wait is long enough to hide it.
   const std::uint64_t start = SDL_GetPerformanceCounter();
-  if (deadline > start && CeilMilliseconds(deadline - start, counterFrequency_) >= kSoundRestHeadroomMs)
+  if (deadline > start && CeilMilliseconds(deadline - start, counterFrequency_) >= CueRules::kRestHeadroomMs)
     cues_.Rest(SDL_GetTicks64());
   for (;;) {
     const std::uint64_t now = SDL_GetPerformanceCounter();

@@ -5,11 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 
 namespace {
-
-constexpr int kSoundRestHeadroomMs = 100;  // a wait this long or longer may suspend the audio
 
 // The page's side of each call lives in site/page.js as GobblerPage.
 EM_JS(void, page_build_menus, (const char* table), { GobblerPage.buildMenus(UTF8ToString(table)); });
@@ -116,12 +113,6 @@ std::string MenuTableText() {
   return text;
 }
 
-std::uint64_t MakeSeed() {
-  std::random_device device;
-  const auto now = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
-  return (std::uint64_t{device()} << 32) ^ device() ^ now;
-}
-
 }  // namespace
 
 WebPlatform* WebPlatform::active_ = nullptr;
@@ -181,7 +172,7 @@ void WebPlatform::WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecon
 void WebPlatform::HoldUntil(std::int64_t deadline) {
   Paint();
   const std::int64_t start = QueryPerformanceCounter();
-  if (deadline - start >= kSoundRestHeadroomMs * (kCounterFrequency / 1000))
+  if (deadline - start >= CueRules::kRestHeadroomMs * (kCounterFrequency / 1000))
     cues_.Rest(static_cast<std::uint64_t>(emscripten_get_now()));
   // One sleep to the deadline; the browser runs the page meanwhile, which only queues input.
   for (std::int64_t now = start; now < deadline; now = QueryPerformanceCounter())
@@ -263,7 +254,7 @@ void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway()); }
 void WebPlatform::Play(const Message& message) {
   switch (message.kind) {
     case Message::Kind::KeyDown:
-      KeyDown({message.keyCode, false, false, message.shift});
+      KeyDown({message.keyCode, false, false});
       KeyUp(message.keyCode);
       break;
     case Message::Kind::MenuCommand:
@@ -331,9 +322,9 @@ double WebPlatform::Timer() const {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int gobbler_key_down(int keyCode, int repeat, int alt, int shift) {
+EMSCRIPTEN_KEEPALIVE int gobbler_key_down(int keyCode, int repeat, int alt) {
   WebPlatform* platform = WebPlatform::Active();
-  return platform != nullptr && platform->KeyDown({keyCode, repeat != 0, alt != 0, shift}) ? 1 : 0;
+  return platform != nullptr && platform->KeyDown({keyCode, repeat != 0, alt != 0}) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void gobbler_key_up(int keyCode) {
