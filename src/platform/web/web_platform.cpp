@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/regular_file.h"
+
 namespace {
 
 // The page's side of each call lives in site/page.js as GobblerPage.
@@ -184,7 +186,17 @@ void WebPlatform::HoldUntil(std::int64_t deadline) {
 
 void WebPlatform::sndPlaySoundA(const std::string& name, std::uint32_t) { cues_.Play(NativePath(name)); }
 
-bool WebPlatform::Sound::Load(const std::string& path) { return page_load_cue(path.c_str()) != 0; }
+bool WebPlatform::Sound::Load(const std::string& path, std::string& problem) {
+  // Read and checked here first, as the desktop does: the page's decoder gives no reason, and
+  // refuses every file while the page has no audio.
+  const FileContents file = ReadRegularFile(path, kSoundFileMaxBytes);
+  if (file.problem != FileProblem::None) {
+    problem = DescribeFileProblem(file.problem, kSoundFileMaxBytes);
+    return false;
+  }
+  problem = WavFileProblem(file.bytes);
+  return problem.empty() && page_load_cue(path.c_str()) != 0;
+}
 
 void WebPlatform::Sound::StartCue(const std::string& path) { page_start_cue(path.c_str()); }
 
