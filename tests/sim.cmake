@@ -9,7 +9,7 @@ target_include_directories(sim_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(sim_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PROGRAM_DIR}"
                                             GOBBLER_SIM="$<TARGET_FILE:gobbler-sim>")
 add_dependencies(sim_test gobbler_data gobbler-sim)
-gtest_discover_tests(sim_test PROPERTIES LABELS behaviour DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(sim_test PROPERTIES LABELS behaviour TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
 # Whole games replayed from a script and a seed against the traces kept in tests/replays.
 add_executable(replay_test ${CMAKE_CURRENT_LIST_DIR}/replay_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fixtures.cpp)
@@ -18,7 +18,7 @@ target_include_directories(replay_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(replay_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PROGRAM_DIR}"
                                                GOBBLER_REPLAY_DIR="${CMAKE_CURRENT_LIST_DIR}/replays")
 add_dependencies(replay_test gobbler_data)
-gtest_discover_tests(replay_test PROPERTIES LABELS behaviour DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(replay_test PROPERTIES LABELS behaviour TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
 # The README's pictures (docs/) are what scripts/docs-pictures draws with gobbler-sim now.
 add_test(NAME docs_pictures_are_current
