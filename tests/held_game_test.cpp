@@ -217,7 +217,13 @@ TEST(MenuHold, AMenuOpenTenSecondsOnHardHoldsTheFrameAndItsChoiceIsServedInIt) {
   form.Game_Frame();
   const Uint64 frameMs = SDL_GetTicks64() - start;
   platform.onPaint = nullptr;
-  ASSERT_TRUE(menuOpenSince.has_value()) << "the File menu never opened";
+  if (!menuOpenSince) {
+    // The frame's own paints never saw the menu: it may have opened only after the frame.
+    platform.Paint();
+    ASSERT_FALSE(platform.MenuEntryRect("mnuPause").has_value())
+        << "the frame ran on with the File menu open, ending after " << frameMs << " ms: the menu did not hold it";
+    FAIL() << "the File menu never opened";
+  }
   EXPECT_GE(frameMs, kHeldMs) << "the frame did not wait for the menu";
   EXPECT_FALSE(moved) << "the game moved while the menu was open";
   EXPECT_EQ(form.bPaused, True) << "File > Pause is served in the frame that waited";
