@@ -9,10 +9,13 @@ target_link_libraries(menu_probe PRIVATE gobbler_sdl gobbler_warnings)
 # The close button of a window manager.
 add_executable(wm_close e2e/wm_close.cpp)
 target_link_libraries(wm_close PRIVATE PkgConfig::X11 gobbler_warnings)
+# The wait for a window manager that manages new windows.
+add_executable(wm_ready e2e/wm_ready.cpp)
+target_link_libraries(wm_ready PRIVATE PkgConfig::X11 gobbler_warnings)
 # The title picture as it should look at a screen size.
 add_executable(title_reference e2e/title_reference.cpp)
 target_link_libraries(title_reference PRIVATE gobbler_warnings)
-set_target_properties(menu_probe wm_close title_reference PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+set_target_properties(menu_probe wm_close wm_ready title_reference PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # The tests run the game from the program folder, with its sprite sheet beside it.
 add_dependencies(menu_probe gobbler gobbler_data)
 

@@ -1,7 +1,7 @@
 # Shared by the end-to-end scripts: a private Xvfb display, the real game on it, screenshots,
 # and cleanup of everything started here. Sourced by a script called as
 #   SCRIPT PROGRAM_DIR HELPER_DIR
-# (PROGRAM_DIR holds gobbler and gb.bmp; HELPER_DIR holds menu_probe and wm_close).
+# (PROGRAM_DIR holds gobbler and gb.bmp; HELPER_DIR holds menu_probe, wm_close and wm_ready).
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -73,9 +73,9 @@ start_game() {
   SDL_AUDIODRIVER=dummy "$game" 2>"$work/game.err" &
   game_pid=$!
   window=""
-  # Up to 20 s: on a machine busy with other tests a window can take a while.
+  # Up to 20 s: on a machine busy with other tests a window can take a while to show.
   for _ in $(seq 400); do
-    window=$(xdotool search --pid "$game_pid" --name '^Gobbler$' 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --onlyvisible --pid "$game_pid" --name '^Gobbler$' 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing its window"
     sleep 0.05

@@ -26,6 +26,9 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   [ "${EPOCHREALTIME/./}" -lt "$wm_deadline" ] || fail "openbox did not start: $(cat "$work/openbox.log")"
   sleep 0.05
 done
+# openbox says so before it takes windows: one mapped meanwhile is lost, and the game's window,
+# never shown, would hold it in its start for good.
+"$helper_dir/wm_ready" 20 || fail "openbox manages no window: $(cat "$work/openbox.log")"
 start_game
 
 # Retries "$@" for up to 5 s; a check that fails says why in $why.
