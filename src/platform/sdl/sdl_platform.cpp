@@ -49,6 +49,14 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()), cues_([this](const std::strin
     throw ProgramEnded{1};
   };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot start SDL video");
+  // Without a display to reach, SDL falls back on its offscreen driver, where the game would play
+  // unseen for good. Only a test asks for a driver without a display (SDL_VIDEODRIVER).
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen") {
+    const char* display = SDL_getenv("DISPLAY");
+    SDL_SetError("no display could be reached (DISPLAY %s%s)", display != nullptr ? "is " : "is not set",
+                 display != nullptr ? display : "");
+    fail("cannot open the game window");
+  }
   // Pads already plugged in announce themselves as added, like those plugged in later.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     LogError(std::string("game controllers cannot be used: ") + SDL_GetError());
