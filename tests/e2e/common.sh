@@ -47,14 +47,15 @@ fail() {
 }
 
 # Starts Xvfb on a display no one uses and points DISPLAY at it. $1: the screen's size
-# (default 640x480).
+# (default 640x480). Without -noreset the server starts afresh whenever its last client leaves,
+# as each xdotool does, and drops a connection that arrives meanwhile: the game's, at times.
 screen_width=640
 screen_height=480
 start_display() {
   local size=${1:-640x480}
   screen_width=${size%x*}
   screen_height=${size#*x}
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
