@@ -20,10 +20,16 @@ set_target_properties(menu_probe wm_close wm_ready title_reference PROPERTIES RU
 add_dependencies(menu_probe gobbler gobbler_data)
 
 # Each script stops itself in time (the TERM of timeout runs its cleanup), before ctest would
-# kill it without one.
+# kill it without one. The scripts that take many screenshots (at 1920x1080 in full screen) get
+# two minutes: under the sanitizers on a busy machine the full-screen one took over 50 s.
 foreach(name menu_quit close_button screen_sizes full_screen)
+  set(seconds 50)
+  if(name STREQUAL "screen_sizes" OR name STREQUAL "full_screen")
+    set(seconds 110)
+  endif()
   add_test(NAME e2e.${name}
-    COMMAND timeout --kill-after=5 50 bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh ${GOBBLER_PROGRAM_DIR}
+    COMMAND timeout --kill-after=5 ${seconds} bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.sh ${GOBBLER_PROGRAM_DIR}
             ${CMAKE_BINARY_DIR}/tests)
-  set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 60)
+  math(EXPR ctest_seconds "${seconds} + 10")
+  set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT ${ctest_seconds})
 endforeach()

@@ -34,8 +34,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A time limit that ends the script (tests/e2e.cmake runs it under timeout) still cleans up.
-trap 'exit 143' TERM INT HUP
+# A time limit that ends the script (tests/e2e.cmake runs it under timeout) still cleans up, and
+# says so.
+trap 'echo "FAIL: the time limit ended the test" >&2; exit 143' TERM
+trap 'exit 130' INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
@@ -132,6 +134,19 @@ wait_for_words() {
   done
   cp "$work/window.png" "${TMPDIR:-/tmp}/gobbler-e2e-last-window.png" 2>/dev/null || true
   fail "not shown:$missing (last window picture: ${TMPDIR:-/tmp}/gobbler-e2e-last-window.png)"
+}
+
+# Retries the check "$@" for up to 5 s, and at least three times: on a busy machine one try, with
+# its screenshot, can take longer than that. A check that fails says why in $why.
+why=""
+poll() {
+  local deadline=$((${EPOCHREALTIME/./} + 5000000)) tries=0
+  while :; do
+    "$@" && return 0
+    tries=$((tries + 1))
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || [ "$tries" -lt 3 ] || return 1
+    sleep 0.1
+  done
 }
 
 # Waits up to $1 seconds for the game to end; sets exit_code.

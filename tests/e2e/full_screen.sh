@@ -31,17 +31,6 @@ done
 "$helper_dir/wm_ready" 20 || fail "openbox manages no window: $(cat "$work/openbox.log")"
 start_game
 
-# Retries "$@" for up to 5 s; a check that fails says why in $why.
-why=""
-poll() {
-  local deadline=$((${EPOCHREALTIME/./} + 5000000))
-  while :; do
-    "$@" && return 0
-    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # Whether the game's window has the client size $1 by $2 (and, given, lies at $3,$4).
 client_is() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
