@@ -36,7 +36,7 @@ cleanup() {
 trap cleanup EXIT
 # A time limit that ends the script (tests/e2e.cmake runs it under timeout) still cleans up, and
 # says so.
-trap 'echo "FAIL: the time limit ended the test" >&2; exit 143' TERM
+trap 'echo "FAIL: the time limit ended the test in ${FUNCNAME[*]} ($BASH_COMMAND)" >&2; exit 143' TERM
 trap 'exit 130' INT HUP
 
 fail() {
@@ -77,13 +77,18 @@ start_game() {
   game_pid=$!
   window=""
   # Up to 20 s: on a machine busy with other tests a window can take a while to show.
-  for _ in $(seq 400); do
+  local deadline=$((${EPOCHREALTIME/./} + 20000000))
+  while [ "${EPOCHREALTIME/./}" -lt "$deadline" ]; do
     window=$(xdotool search --onlyvisible --pid "$game_pid" --name '^Gobbler$' 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing its window"
     sleep 0.05
   done
-  [ -n "$window" ] || fail "the game's window did not appear"
+  if [ -z "$window" ]; then
+    [ -n "$(xdotool search --pid "$game_pid" --name '^Gobbler$' 2>/dev/null)" ] &&
+      fail "the game's window was made but did not show in 20 s"
+    fail "the game's window did not appear in 20 s"
+  fi
   park_pointer
 }
 
