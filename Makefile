@@ -92,8 +92,10 @@ fuzz: deps
 	cmake --build build/fuzz -j $(JOBS)
 	fuzz/run.sh build/fuzz
 
+# Not the files of the browser's platform and program: clang-format reads the JavaScript of their
+# EM_JS functions as C++ and breaks it (=== becomes == =).
 format: deps
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files '*.cpp' '*.h' ':!:src/platform/web/*' ':!:src/app/web_*' | xargs clang-format -i
 
 # The browser's platform and program compile only with Emscripten's headers, which the native
 # build lacks.

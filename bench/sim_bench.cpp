@@ -37,7 +37,7 @@ void BM_Sim(benchmark::State& state, std::string (*makeScript)(), bool withTrace
   options.dataDir = GOBBLER_PROGRAM_DIR;
   options.frames = kFramesPerRun;
   std::istringstream in(makeScript());
-  const std::vector<replay::ScriptEvent> script = replay::ParseInput(in, "script");
+  const std::vector<replay::ScriptEvent> script = replay::ParseScript(in, "script").events;
   NullBuffer dropped;
   std::ostream sink(&dropped);
 

@@ -1,6 +1,7 @@
 // A frame allocates nothing: every frame of play at every screen size and difficulty, the frames
-// of a death, of a level's end and of an eaten ghost, and the platforms' painting of a frame, run
-// with counting allocators that must count zero. The program's only operator new is the one
+// of a death, of a level's end and of an eaten ghost, each recorded as a replay kept in memory and
+// written along to a file, and the platforms' painting of a frame, run with counting allocators
+// that must count zero. The program's only operator new is the one
 // below; SDL and ImGui are handed counting functions of their own.
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -11,6 +12,7 @@
 
 #include "fixtures.h"
 #include "platform/sdl/sdl_platform.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -56,13 +58,16 @@ class QuietPlatform : public HeadlessPlatform {
   int boxes = 0;
 };
 
-// The game on the quiet platform in a program folder with the level given, past start-up and
-// its first title frame: the title's sound has played, as in every run.
+// The game on the quiet platform in a program folder with the level given, recorded as the
+// desktop's --record records it, past start-up and its first title frame: the title's sound has
+// played, as in every run.
 struct QuietGame {
   explicit QuietGame(const std::vector<std::string>& level) {
     folder.WriteSpriteSheet();
     folder.WriteFile("leveldata/level1.gob", JoinLines(level));
     folder.WriteFile("leveldata/level2.gob", JoinLines(level));
+    std::string error;
+    if (!recorder.WriteAlongTo((folder.Path() / "game.replay").string(), error)) ADD_FAILURE() << error;
     form.Start_Up();
     form.Game_Frame();
   }
@@ -74,6 +79,7 @@ struct QuietGame {
   TempProgramFolder folder;
   QuietPlatform platform{Options(folder)};
   frmGobbler form{platform};
+  replay::Recorder recorder{platform};
 };
 
 }  // namespace

@@ -8,6 +8,6 @@ gtest_discover_tests(assets_test PROPERTIES LABELS unit TIMEOUT 60)
 
 # gobbler-levelcheck --join-walls, and the shipped levels joined with it.
 add_executable(join_walls_test ${CMAKE_CURRENT_LIST_DIR}/join_walls_test.cpp)
-target_link_libraries(join_walls_test PRIVATE gobbler_levelcheck_lib GTest::gtest_main gobbler_warnings)
+target_link_libraries(join_walls_test PRIVATE gobbler_levels GTest::gtest_main gobbler_warnings)
 target_compile_definitions(join_walls_test PRIVATE GOBBLER_LEVEL_SOURCES="${PROJECT_SOURCE_DIR}/data/leveldata")
 gtest_discover_tests(join_walls_test PROPERTIES LABELS unit TIMEOUT 60)

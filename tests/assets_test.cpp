@@ -18,7 +18,7 @@
 
 #include "actors/sprite_sheet.h"
 #include "sprite_source.h"
-#include "wall_pieces.h"
+#include "level/wall_pieces.h"
 
 namespace {
 

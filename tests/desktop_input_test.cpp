@@ -2,6 +2,7 @@
 // its input is pushed as SDL events and served by the game's own frames. A game controller
 // steers as the arrow keys do, and looking away pauses a game in play.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 #include <sys/resource.h>
 
 #include <array>
@@ -46,6 +47,36 @@ SDL_Event KeyPress(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
   return event;
 }
 
+// The left button pressed and released at (x, y) of the window, the pointer moved there first.
+std::vector<SDL_Event> Click(int x, int y) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = x;
+  motion.motion.y = y;
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = x;
+  press.button.y = y;
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  release.button.state = SDL_RELEASED;
+  return {motion, press, release};
+}
+
+SDL_Event KeyRelease(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+  SDL_Event event = KeyPress(key, modifiers);
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  return event;
+}
+
+// Alt held while the key is pressed and released.
+std::vector<SDL_Event> AltAnd(SDL_Keycode key) {
+  return {KeyPress(SDLK_LALT, KMOD_LALT), KeyPress(key, KMOD_LALT), KeyRelease(key, KMOD_LALT), KeyRelease(SDLK_LALT)};
+}
+
 SDL_Event WindowEvent(Uint8 what) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
@@ -75,7 +106,11 @@ struct SdlGame {
   void Push(const std::vector<SDL_Event>& events) {
     for (SDL_Event event : events) {
       if (event.type == SDL_WINDOWEVENT) event.window.windowID = SDL_GetWindowID(platform->Window());
-      if (event.type == SDL_KEYDOWN) event.key.windowID = SDL_GetWindowID(platform->Window());
+      if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+        event.key.windowID = SDL_GetWindowID(platform->Window());
+      if (event.type == SDL_MOUSEMOTION) event.motion.windowID = SDL_GetWindowID(platform->Window());
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        event.button.windowID = SDL_GetWindowID(platform->Window());
       ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
   }
@@ -173,6 +208,32 @@ TEST(FullScreen, ANewScreenSizeStaysInFullScreenAndLeavingGivesItsWindow) {
   SDL_GetWindowSize(game.platform->Window(), &width, &height);
   EXPECT_EQ(width, std::max(420, game.platform->MenuBarWidth()));
   EXPECT_EQ(height, bar + 380);
+}
+
+// A window that grows near the display's edge moves back onto its usable area, no further than
+// it must; one that shrinks stays where the player put it.
+TEST(WindowSize, AWindowGrowingNearTheDisplaysEdgeStaysOnIt) {
+  SdlGame game;
+  SDL_Window* window = game.platform->Window();
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable), 0) << SDL_GetError();
+  const SDL_Point corner{usable.x + usable.w - 250, usable.y + usable.h - 250};
+  SDL_SetWindowPosition(window, corner.x, corner.y);
+  game.form->Menu_Click(MenuItem::mnuThreeTimesOne);
+  game.Frame();
+  SDL_Rect grown{};
+  SDL_GetWindowPosition(window, &grown.x, &grown.y);
+  SDL_GetWindowSize(window, &grown.w, &grown.h);
+  ASSERT_EQ(grown.h, game.platform->MenuBarHeight() + 570);
+  EXPECT_EQ(grown.x + grown.w, usable.x + usable.w) << "right edge";
+  EXPECT_EQ(grown.y + grown.h, usable.y + usable.h) << "bottom edge";
+
+  game.form->Menu_Click(MenuItem::mnuTimesOne);
+  game.Frame();
+  SDL_Point shrunk{};
+  SDL_GetWindowPosition(window, &shrunk.x, &shrunk.y);
+  EXPECT_EQ(shrunk.x, grown.x);
+  EXPECT_EQ(shrunk.y, grown.y);
 }
 
 TEST(GamePad, SteersAsTheArrowKeysDoAndStartActsAsEnter) {
@@ -469,26 +530,194 @@ TEST(Pause, PTogglesFilePauseAndTheWindowSaysSoOverTheGameAreaNeverInIt) {
   EXPECT_TRUE(ShowsTheGameAreaAsDrawn(game)) << "the notice stayed";
 }
 
+// The entries of the menus that show, by name ("File Settings ScreenSz SNDs" with Settings open),
+// once the window has taken what was pushed and painted it.
+std::string ShownEntries(SdlGame& game) {
+  for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
+  std::string shown;
+  for (const MenuEntry& entry : kMenuBar)
+    if (!entry.name.empty() && game.platform->MenuEntryRect(entry.name))
+      shown += (shown.empty() ? "" : " ") + std::string(entry.name);
+  return shown;
+}
+
+TEST(KeyboardMenus, F10OrAltReachTheBarTheArrowsMoveAndEscapeClosesALevelAtATime) {
+  constexpr const char* kBar = "File Settings";
+  constexpr const char* kFile = "File mnuNew mnuPause mnuQuit Settings";
+  constexpr const char* kSettings = "File Settings ScreenSz SNDs";
+  constexpr const char* kScreenSize =
+      "File Settings ScreenSz mnuTimesHalf mnuTimesOne mnuTimesTwo mnuThreeTimesOne SNDs";
+  struct Step {
+    const char* what;
+    std::vector<SDL_Event> keys;
+    const char* shown;  // the entries shown afterwards
+    bool held;          // the menus have the keys, and the game waits
+  };
+  const Step steps[] = {
+      {"F10 reaches the bar", {KeyPress(SDLK_F10), KeyRelease(SDLK_F10)}, kBar, true},
+      {"Down opens File", {KeyPress(SDLK_DOWN)}, kFile, true},
+      {"Escape closes File, the bar keeps the keys", {KeyPress(SDLK_ESCAPE)}, kBar, true},
+      {"Escape again gives them back", {KeyPress(SDLK_ESCAPE)}, kBar, false},
+      {"Alt alone reaches the bar", {KeyPress(SDLK_LALT, KMOD_LALT), KeyRelease(SDLK_LALT)}, kBar, true},
+      {"Right marks Settings, Enter opens it", {KeyPress(SDLK_RIGHT), KeyPress(SDLK_RETURN)}, kSettings, true},
+      {"Escape, then Alt alone leaves the bar",
+       {KeyPress(SDLK_ESCAPE), KeyPress(SDLK_RALT, KMOD_RALT), KeyRelease(SDLK_RALT)},
+       kBar,
+       false},
+      {"Alt with another key is no Alt alone",
+       {KeyPress(SDLK_LALT, KMOD_LALT), KeyPress(SDLK_x, KMOD_LALT), KeyRelease(SDLK_x, KMOD_LALT),
+        KeyRelease(SDLK_LALT)},
+       kBar,
+       false},
+      {"Alt+S opens Settings", AltAnd(SDLK_s), kSettings, true},
+      {"Right opens Screen Size", {KeyPress(SDLK_RIGHT)}, kScreenSize, true},
+      {"Left closes it", {KeyPress(SDLK_LEFT)}, kSettings, true},
+      {"Left again opens File beside", {KeyPress(SDLK_LEFT)}, kFile, true},
+      {"Right on an item opens Settings beside", {KeyPress(SDLK_DOWN), KeyPress(SDLK_RIGHT)}, kSettings, true},
+      {"Alt+F opens File from Settings", AltAnd(SDLK_f), kFile, true},
+      {"F10 leaves the menus", {KeyPress(SDLK_F10)}, kBar, false},
+  };
+  SdlGame game;
+  game.StartPlaying();
+  game.form->bPaused = True;  // the hero stays put: its heading shows what reached the game
+  const Integer heading = game.Heading();
+  for (const Step& step : steps) {
+    game.Push(step.keys);
+    EXPECT_EQ(ShownEntries(game), step.shown) << step.what;
+    EXPECT_EQ(game.platform->MenuHolds(), step.held) << step.what;
+  }
+  game.Frame();  // would wait for ever while the menus hold the game
+  EXPECT_EQ(game.Heading(), heading) << "an arrow for the menus reached the game";
+  game.Push({KeyPress(heading == 0 ? SDLK_RIGHT : SDLK_LEFT)});
+  game.Frame();
+  EXPECT_NE(game.Heading(), heading) << "the game did not get its arrows back";
+}
+
+TEST(KeyboardMenus, EnterOrSpaceChooseAnItemAndTheMenusGiveTheKeysBack) {
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> keys;
+  };
+  std::vector<SDL_Event> pause = AltAnd(SDLK_f);
+  for (const SDL_Keycode key : {SDLK_DOWN, SDLK_RETURN}) pause.push_back(KeyPress(key));
+  std::vector<SDL_Event> twoToOne = AltAnd(SDLK_s);
+  for (const SDL_Keycode key : {SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_SPACE}) twoToOne.push_back(KeyPress(key));
+
+  SdlGame game;
+  game.StartPlaying();
+  game.Push(pause);
+  game.Frame();
+  EXPECT_EQ(game.form->bPaused, True) << "File > Pause from the keyboard";
+  EXPECT_FALSE(game.platform->MenuHolds());
+  game.Push(twoToOne);
+  game.Frame();
+  EXPECT_EQ(game.platform->GameAreaWidth(), 420) << "Settings > Screen Size > 2:1 from the keyboard";
+  EXPECT_FALSE(game.platform->MenuHolds());
+  EXPECT_EQ(ShownEntries(game), "File Settings");
+}
+
+TEST(KeyboardMenus, LookingAwayClosesThemAndAltTabIsNoWayToTheBar) {
+  SdlGame game;
+  game.Push(AltAnd(SDLK_s));
+  ASSERT_EQ(ShownEntries(game), "File Settings ScreenSz SNDs");
+  game.Push({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+  EXPECT_EQ(ShownEntries(game), "File Settings");
+  EXPECT_FALSE(game.platform->MenuHolds());
+  // Alt+Tab: the window sees Alt go down, and up as the keyboard leaves it.
+  game.Push({KeyPress(SDLK_LALT, KMOD_LALT), KeyRelease(SDLK_LALT), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)});
+  ShownEntries(game);
+  EXPECT_FALSE(game.platform->MenuHolds());
+}
+
+// Paints as the SDL window does; while the menus hold the game, after some paints, presses the
+// keys given.
+class KeysWhileHeldPlatform : public ProgramFolderPlatform {
+ public:
+  void Paint() override {
+    SdlPlatform::Paint();
+    if (!MenuHolds() || ++heldPaints != 5) return;
+    for (SDL_Event event : keys) {
+      event.key.windowID = SDL_GetWindowID(Window());
+      SDL_PushEvent(&event);
+    }
+  }
+  std::vector<SDL_Event> keys;
+  int heldPaints = 0;
+};
+
+TEST(KeyboardMenus, AMenuOpenedFromTheKeyboardHoldsTheGameUntilItCloses) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  KeysWhileHeldPlatform platform;
+  frmGobbler form(platform);
+  form.Start_Up();
+  form.Game_Frame();
+  platform.keys = {KeyPress(SDLK_RIGHT), KeyPress(SDLK_RETURN)};  // New Game > Easy
+  for (SDL_Event event : AltAnd(SDLK_f)) {
+    event.key.windowID = SDL_GetWindowID(platform.Window());
+    SDL_PushEvent(&event);
+  }
+  form.Game_Frame();
+  EXPECT_GE(platform.heldPaints, 5) << "the frame went on under the open menu";
+  EXPECT_EQ(form.bInPlay, True) << "File > New Game > Easy, chosen while the game was held";
+}
+
+// A submenu opens beside its entry where the window has room, else below it (above, at the
+// window's foot): never over the entry, whose caption stays readable, and inside the window.
+TEST(KeyboardMenus, ASubmenuOpensBesideOrBelowItsEntryNeverOverIt) {
+  struct Submenu {
+    SDL_Keycode menu;               // Alt and this letter open its menu
+    std::vector<SDL_Keycode> keys;  // then these open the submenu
+    const char* entry;              // its entry in the menu
+    std::vector<const char*> rows;  // and its rows
+  };
+  const Submenu submenus[] = {
+      {SDLK_f, {SDLK_RIGHT}, "mnuNew", {"mnuEasy", "mnuNormal", "mnuHard"}},
+      {SDLK_s, {SDLK_RIGHT}, "ScreenSz", {"mnuTimesHalf", "mnuTimesOne", "mnuTimesTwo", "mnuThreeTimesOne"}},
+      {SDLK_s, {SDLK_DOWN, SDLK_RIGHT}, "SNDs", {"mnuSoundOn", "mnuSoundOff"}},
+  };
+  for (const MenuItem size :
+       {MenuItem::mnuTimesHalf, MenuItem::mnuTimesOne, MenuItem::mnuTimesTwo, MenuItem::mnuThreeTimesOne}) {
+    SdlGame game;
+    game.form->Menu_Click(size);
+    game.Frame();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(game.platform->Window(), &width, &height);
+    for (const Submenu& submenu : submenus) {
+      SCOPED_TRACE(std::string(MenuItemCaption(size)) + ", " + submenu.entry);
+      game.Push(AltAnd(submenu.menu));
+      ShownEntries(game);  // the menu settles where it shows
+      std::vector<SDL_Event> keys;
+      for (const SDL_Keycode key : submenu.keys) keys.push_back(KeyPress(key));
+      game.Push(keys);
+      ShownEntries(game);
+      const std::optional<SDL_Rect> entry = game.platform->MenuEntryRect(submenu.entry);
+      ASSERT_TRUE(entry.has_value());
+      for (const char* name : submenu.rows) {
+        const std::optional<SDL_Rect> row = game.platform->MenuEntryRect(name);
+        ASSERT_TRUE(row.has_value()) << name << " is not shown";
+        EXPECT_FALSE(SDL_HasIntersection(&*row, &*entry)) << name << " lies over its entry";
+        EXPECT_GE(row->x, 0) << name;
+        EXPECT_LE(row->x + row->w, width) << name;
+        EXPECT_LE(row->y + row->h, height) << name;
+        if (size == MenuItem::mnuTimesTwo || size == MenuItem::mnuThreeTimesOne) {
+          EXPECT_GE(row->x, entry->x + entry->w) << name << ": a wide window has room beside";
+        }
+      }
+      game.Push({KeyPress(SDLK_F10)});
+      ASSERT_EQ(ShownEntries(game), "File Settings");
+    }
+  }
+}
+
 TEST(Pause, EscapeClosesAnOpenMenuAndTheGameGoesOn) {
   SdlGame game;
   game.StartPlaying();
   game.platform->Paint();
   const std::optional<SDL_Rect> file = game.platform->MenuEntryRect("File");
   ASSERT_TRUE(file.has_value());
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.x = file->x + file->w / 2;
-  motion.motion.y = file->y + file->h / 2;
-  SDL_Event press{};
-  press.type = SDL_MOUSEBUTTONDOWN;
-  press.button.button = SDL_BUTTON_LEFT;
-  press.button.state = SDL_PRESSED;
-  press.button.x = motion.motion.x;
-  press.button.y = motion.motion.y;
-  SDL_Event release = press;
-  release.type = SDL_MOUSEBUTTONUP;
-  release.button.state = SDL_RELEASED;
-  game.Push({motion, press, release});
+  game.Push(Click(file->x + file->w / 2, file->y + file->h / 2));
   for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
   ASSERT_TRUE(game.platform->MenuEntryRect("mnuPause").has_value()) << "File did not open";
 
@@ -497,6 +726,55 @@ TEST(Pause, EscapeClosesAnOpenMenuAndTheGameGoesOn) {
   ASSERT_FALSE(game.platform->MenuEntryRect("mnuPause").has_value()) << "Escape left the menu open";
   const std::vector<std::string> walk = Walk(game, 2);  // would wait for ever with a menu open
   EXPECT_NE(walk[0], walk[1]);
+}
+
+// A click on the game area resumes a paused game, as the notice says; it is no Enter and no
+// pause, and a click that closes a menu does only that.
+TEST(Pause, AClickOnTheGameAreaResumesAPausedGameAndDoesNothingElse) {
+  struct Case {
+    const char* name;
+    bool inPlay;    // else the title shows
+    bool paused;    // File > Pause first
+    bool fileOpen;  // File opened by a click first
+    Integer pausedAfter;
+  };
+  const Case cases[] = {
+      {"on the title", false, false, false, False},
+      {"in play", true, false, false, False},
+      {"paused", true, true, false, False},
+      {"paused, a menu open", true, true, true, True},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SdlGame game;
+    if (c.inPlay) game.StartPlaying();
+    if (c.paused) game.form->Menu_Click(MenuItem::mnuPause);
+    game.Frame();
+    if (c.fileOpen) {
+      const std::optional<SDL_Rect> file = game.platform->MenuEntryRect("File");
+      ASSERT_TRUE(file.has_value());
+      game.Push(Click(file->x + file->w / 2, file->y + file->h / 2));
+      for (int i = 0; i < 3; ++i) game.platform->WaitForMessages(0, 1);
+      ASSERT_TRUE(game.platform->MenuEntryRect("mnuPause").has_value()) << "File did not open";
+    }
+    // Low on the right of the game area, away from the menus that drop from the bar.
+    const SDL_Rect area = game.platform->GameAreaPlace();
+    game.Push(Click(area.x + area.w - 10, area.y + area.h - 10));
+    game.Frame();
+    EXPECT_FALSE(game.platform->MenuEntryRect("mnuPause").has_value()) << "the menu stayed open";
+    EXPECT_EQ(game.form->bInPlay, c.inPlay ? True : False);
+    EXPECT_EQ(game.form->bPaused, c.pausedAfter);
+    EXPECT_EQ(game.platform->ShowsPaused(), c.pausedAfter == True);
+  }
+  // On the bar, beside its menus, a click leaves the pause alone.
+  SdlGame game;
+  game.StartPlaying();
+  game.form->Menu_Click(MenuItem::mnuPause);
+  game.Frame();
+  ASSERT_GT(game.platform->GameAreaPlace().w - 5, game.platform->MenuBarWidth());
+  game.Push(Click(game.platform->GameAreaPlace().w - 5, game.platform->MenuBarHeight() / 2));
+  game.Frame();
+  EXPECT_EQ(game.form->bPaused, True);
 }
 
 }  // namespace

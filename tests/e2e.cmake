@@ -33,3 +33,8 @@ foreach(name menu_quit close_button screen_sizes full_screen)
   math(EXPR ctest_seconds "${seconds} + 10")
   set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT ${ctest_seconds})
 endforeach()
+# --level starts the game four times, each window up to 20 s on a busy machine.
+add_test(NAME e2e.level_option
+  COMMAND timeout --kill-after=5 110 bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/level_option.sh ${GOBBLER_PROGRAM_DIR}
+          ${CMAKE_BINARY_DIR}/tests)
+set_tests_properties(e2e.level_option PROPERTIES LABELS e2e TIMEOUT 120)

@@ -1,11 +1,12 @@
 // The input policy every platform shares: what a key, a pad or a menu item means with the window
 // as it is. The platforms' own tests (desktop_input_test, the browser tests) drive it through
 // their raw events.
+#include "platform/input_policy.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/input_policy.h"
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,12 @@ std::string Describe(const InputOutcome& outcome) {
   }
   if (outcome.closeBox) text += text.empty() ? "close box" : ", close box";
   if (outcome.closeMenus) text += text.empty() ? "close menus" : ", close menus";
+  if (outcome.menuKey != MenuKey::None) {
+    constexpr const char* kNames[] = {"",     "reach bar", "leave bar", "open menu ", "up",
+                                      "down", "left",      "right",     "choose"};
+    text += (text.empty() ? "" : ", ") + std::string(kNames[static_cast<int>(outcome.menuKey)]);
+    if (outcome.menuKey == MenuKey::OpenMenu) text += std::to_string(outcome.menu);
+  }
   if (outcome.toggleFullScreen) text += text.empty() ? "full screen" : ", full screen";
   if (outcome.taken) text += text.empty() ? "taken" : ", taken";
   return text.empty() ? "nothing" : text;
@@ -41,7 +48,9 @@ std::string Describe(const InputOutcome& outcome) {
 
 TEST(InputPolicy, EachKeyGoesWhereTheWindowSays) {
   constexpr int kTab = 9;
+  constexpr int kLetterF = 70;
   constexpr int kLetterQ = 81;
+  constexpr int kLetterS = 83;
   struct Case {
     const char* what;
     KeyPress key;
@@ -68,9 +77,24 @@ TEST(InputPolicy, EachKeyGoesWhereTheWindowSays) {
       {"Enter closes a box", {KeyCode::Enter}, kBoxOpen, "close box, taken"},
       {"Escape closes a box", {KeyCode::Escape}, kBoxOpen, "close box, taken"},
       {"an arrow under a box still queues", {KeyCode::Right}, kBoxOpen, "key 39, taken"},
-      {"an open menu keeps its arrows", {KeyCode::Down}, kMenuOpen, "nothing"},
-      {"an open menu keeps Enter", {KeyCode::Enter}, kMenuOpen, "nothing"},
+      {"an open menu takes its arrows", {KeyCode::Down}, kMenuOpen, "down, taken"},
+      {"and their repeats", {KeyCode::Left, true}, kMenuOpen, "left, taken"},
+      {"Enter chooses in a menu", {KeyCode::Enter}, kMenuOpen, "choose, taken"},
+      {"so does Space", {KeyCode::Space}, kMenuOpen, "choose, taken"},
+      {"a held Enter chooses once", {KeyCode::Enter, true}, kMenuOpen, "taken"},
       {"Escape closes an open menu", {KeyCode::Escape}, kMenuOpen, "close menus, taken"},
+      {"a letter in a menu", {kLetterQ}, kMenuOpen, "nothing"},
+      {"F10 reaches the bar", {KeyCode::F10}, kPlaying, "reach bar, taken"},
+      {"F10 held down reaches it once", {KeyCode::F10, true}, kPlaying, "taken"},
+      {"Shift+F10 is no way to the bar", {KeyCode::F10, false, false, 1}, kPlaying, "key 121"},
+      {"F10 in the menus leaves them", {KeyCode::F10}, kMenuOpen, "leave bar, taken"},
+      {"F10 under a box", {KeyCode::F10}, kBoxOpen, "key 121"},
+      {"Alt+F opens File", {kLetterF, false, true, 4}, kPlaying, "open menu 0, taken"},
+      {"Alt+S opens Settings", {kLetterS, false, true, 4}, kPlaying, "open menu 1, taken"},
+      {"Alt+S from another menu", {kLetterS, false, true, 4}, kMenuOpen, "open menu 1, taken"},
+      {"Alt+Q opens nothing", {kLetterQ, false, true, 4}, kPlaying, "key 81"},
+      {"Alt+F under a box", {kLetterF, false, true, 4}, kBoxOpen, "key 70"},
+      {"Alt itself is the window's", {KeyCode::Alt, false, true, 4}, kPlaying, "nothing"},
   };
   for (const Case& c : cases) {
     InputPolicy policy;
@@ -84,11 +108,36 @@ TEST(InputPolicy, TheKeyThatClosesABoxRepeatsNoFurtherUntilReleased) {
   // The box has closed; the player still holds Enter.
   EXPECT_EQ(Describe(policy.KeyDown({KeyCode::Enter, true}, kPlaying)), "nothing");
   EXPECT_EQ(Describe(policy.KeyDown({KeyCode::Left, true}, kPlaying)), "key 37, taken") << "another key repeats";
-  policy.KeyUp(KeyCode::Left);
+  policy.KeyUp(KeyCode::Left, kPlaying);
   EXPECT_EQ(Describe(policy.KeyDown({KeyCode::Enter, true}, kPlaying)), "nothing") << "only its own release counts";
-  policy.KeyUp(KeyCode::Enter);
+  policy.KeyUp(KeyCode::Enter, kPlaying);
   EXPECT_EQ(Describe(policy.KeyDown({KeyCode::Enter}, kPlaying)), "key 13, taken");
   EXPECT_EQ(Describe(policy.KeyDown({KeyCode::Enter, true}, kPlaying)), "key 13, taken");
+}
+
+TEST(InputPolicy, AltPressedAndReleasedAloneReachesTheBarOrLeavesIt) {
+  constexpr KeyPress kAlt{KeyCode::Alt, false, true, 4};
+  struct Case {
+    const char* what;
+    std::vector<KeyPress> between;  // pressed while Alt is down
+    WindowState window;
+    const char* outcome;  // of Alt's release
+  };
+  const Case cases[] = {
+      {"alone", {}, kPlaying, "reach bar, taken"},
+      {"alone, the bar has the keys", {}, kMenuOpen, "leave bar, taken"},
+      {"held down, repeating", {{KeyCode::Alt, true, true, 4}}, kPlaying, "reach bar, taken"},
+      {"with a letter", {{70, false, true, 4}}, kPlaying, "nothing"},
+      {"with Enter, for full screen", {{KeyCode::Enter, false, true, 4}}, kPlaying, "nothing"},
+      {"alone, a box open", {}, kBoxOpen, "nothing"},
+  };
+  for (const Case& c : cases) {
+    InputPolicy policy;
+    policy.KeyDown(kAlt, c.window);
+    for (const KeyPress& key : c.between) policy.KeyDown(key, c.window);
+    EXPECT_EQ(Describe(policy.KeyUp(KeyCode::Alt, c.window)), c.outcome) << c.what;
+    EXPECT_EQ(Describe(policy.KeyUp(KeyCode::Alt, c.window)), "nothing") << c.what << ": released twice";
+  }
 }
 
 TEST(InputPolicy, PadButtonsAreTheirKeysAndAOrStartCloseABox) {
@@ -164,6 +213,11 @@ TEST(InputPolicy, AFingerSwipesAtTwentyFourPixelsAndTapsOtherwise) {
   EXPECT_EQ(Describe(InputPolicy::Tapped(kPaused)), "menu mnuPause, taken") << "a tap resumes a paused game";
   EXPECT_EQ(Describe(InputPolicy::Tapped(kBoxOpen)), "close box, taken");
   EXPECT_EQ(Describe(InputPolicy::Tapped(kMenuOpen)), "taken");
+
+  EXPECT_EQ(Describe(InputPolicy::Clicked(kPaused)), "menu mnuPause, taken") << "a click resumes a paused game";
+  EXPECT_EQ(Describe(InputPolicy::Clicked(kPlaying)), "nothing") << "a click is no Enter, nor a pause";
+  EXPECT_EQ(Describe(InputPolicy::Clicked({true, false, true})), "taken") << "a box over the paused game";
+  EXPECT_EQ(Describe(InputPolicy::Clicked({false, true, true})), "taken") << "the click only closes the menu";
 }
 
 TEST(InputPolicy, MenuItemsAskTheGameUnlessABoxIsOpen) {

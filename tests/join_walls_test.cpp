@@ -1,6 +1,6 @@
 // gobbler-levelcheck --join-walls: small mazes in, the joining pieces out, and nothing else of
 // the file touched.
-#include "join_walls.h"
+#include "level/join_walls.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -73,6 +73,33 @@ TEST(JoinWalls, RewritesEachWallToThePieceOfItsNeighbours) {
     EXPECT_EQ(std::get<JoinedLevel>(again).text, LevelText(c.out, c.eol)) << "joining again changed it";
     EXPECT_EQ(std::get<JoinedLevel>(again).changedCells, 0);
   }
+}
+
+// An editor holds the map: every shipped maze, its walls all drawn as "1", joins back to itself.
+TEST(JoinWalls, JoinsAMapInMemoryAsTheShippedLevelsAreJoined) {
+  int levels = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(GOBBLER_LEVEL_SOURCES)) {
+    if (entry.path().extension() != ".gob") continue;
+    ++levels;
+    SCOPED_TRACE(entry.path().string());
+    ItemReader items(ReadAll(entry.path()));
+    const LevelResult level = ParseLevel(items);
+    ASSERT_TRUE(std::holds_alternative<LevelData>(level));
+    MazeGrid<Integer> shipped{};
+    ApplyMapRows(std::get<LevelData>(level), shipped);
+    MazeGrid<Integer> drawn = shipped;
+    int walls = 0;
+    for (auto& column : drawn)
+      for (Integer& code : column)
+        if (!OpenToGhosts(code) && code != 1) {
+          code = 1;
+          ++walls;
+        }
+    EXPECT_EQ(JoinWalls(drawn), walls);
+    EXPECT_EQ(drawn, shipped);
+    EXPECT_EQ(JoinWalls(drawn), 0) << "joining a joined map changed it";
+  }
+  EXPECT_GT(levels, 0);
 }
 
 class JoinWallsFile : public ::testing::Test {

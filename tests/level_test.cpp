@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -167,14 +168,68 @@ TEST(LoadLevel, ReadsEveryItemIntoTheGame) {
   std::vector<std::string> next = LevelLines();
   next[2] = "2";
   next[4] = "1";
-  next.erase(next.begin() + 7);   // one colour
-  next.erase(next.begin() + 9);   // one position
+  next.erase(next.begin() + 7);  // one colour
+  next.erase(next.begin() + 9);  // one position
   game.WriteLevel(2, Join(next));
   game.form->Load_Level();
   EXPECT_EQ(form.globals.gLevelFile, "level2.gob");
   EXPECT_EQ(form.globals.gLastGhost, 0);
   EXPECT_EQ(form.Ghosts.size(), 1u);
   EXPECT_EQ(form.Gobbler->pScore, 57);
+}
+
+// gobbler --level FILE: the platform reads FILE for every level of the program's folder.
+TEST(LoadLevel, ALevelFileGivenToThePlatformIsEveryNewGamesLevel) {
+  LevelGame game;
+  game.WriteLevel(1, Join(LevelLines()));
+  game.WriteLevel(2, Join(LevelLines()));
+  const std::filesystem::path mine = game.folder.Path() / "mazes" / "mine.gob";
+  // Its own maze, and a [LevelID] whose file is nowhere.
+  const auto writeMine = [&](const char* levelId, int wallX) {
+    std::vector<std::string> lines = Changed(3, levelId);
+    lines[static_cast<std::size_t>(kMapLine + 1)][static_cast<std::size_t>(wallX)] = '1';
+    game.folder.WriteFile("mazes/mine.gob", Join(lines));
+  };
+  writeMine("7", 5);
+  game.platform->SetLevelFile(mine.string());
+
+  game.platform->PushKey(KeyCode::Enter);
+  game.RunFrames(1);
+  const frmGobbler& form = *game.form;
+  EXPECT_EQ(form.bInPlay, True);
+  EXPECT_EQ(form.globals.gMap[5][1], 1) << "the game plays the given maze";
+  EXPECT_EQ(form.globals.gLevel, 7);
+
+  // Changed between games, it is read again; level7.gob is never looked for.
+  writeMine("8", 6);
+  game.platform->PushMenu(MenuItem::mnuEasy);
+  game.RunFrames(1);
+  EXPECT_EQ(form.globals.gMap[6][1], 1);
+  EXPECT_EQ(form.globals.gLevel, 8);
+  EXPECT_TRUE(game.platform->LoggedErrors().empty());
+
+  // Damaged, it ends the game as any faulty level does, and the reason names it.
+  writeMine("eight", 6);
+  game.platform->PushMenu(MenuItem::mnuEasy);
+  EXPECT_EQ(game.ExitCodeOf([&] { game.RunFrames(1); }), 1);
+  ASSERT_EQ(game.platform->LoggedErrors().size(), 1u);
+  EXPECT_EQ(game.platform->LoggedErrors()[0].rfind(mine.string() + ": line 3, column 1: ", 0), 0u)
+      << game.platform->LoggedErrors()[0];
+  ASSERT_FALSE(game.platform->events.empty());
+  const auto box = std::find_if(game.platform->events.begin(), game.platform->events.end(),
+                                [](const Event& event) { return event.kind == Event::Kind::MessageBox; });
+  ASSERT_NE(box, game.platform->events.end());
+  EXPECT_EQ(box->text, "There was a problem with the initialization file!");
+}
+
+TEST(LoadLevel, AMissingLevelFileIsNamedInTheReason) {
+  LevelGame game;
+  game.WriteLevel(1, Join(LevelLines()));
+  const std::string missing = (game.folder.Path() / "nowhere.gob").string();
+  game.platform->SetLevelFile(missing);
+  EXPECT_EQ(game.ExitCodeOf([&] { game.form->Load_Level(); }), 1);
+  ASSERT_EQ(game.platform->LoggedErrors().size(), 1u);
+  EXPECT_EQ(game.platform->LoggedErrors()[0], missing + ": it does not exist");
 }
 
 TEST(LoadLevel, AcceptsWhatLevelFilesMayRelyOn) {
@@ -237,7 +292,7 @@ void ExpectCellShows(const Surface& picBG, int x, int y, std::function<std::uint
 TEST(MazeDrawing, TilesAreOredOverTheBackBufferAndFoodsCopiedOverThem) {
   LevelGame game;
   std::vector<std::string> lines = LevelLines();
-  lines[16] = "0202";               // the special food on a path cell
+  lines[16] = "0202";                                        // the special food on a path cell
   lines[kMapLine + 3] = "10K" + std::string(17, '0') + "1";  // tile 27 at (2, 3)
   game.WriteLevel(1, Join(lines));
   frmGobbler& form = *game.form;
@@ -246,12 +301,14 @@ TEST(MazeDrawing, TilesAreOredOverTheBackBufferAndFoodsCopiedOverThem) {
   form.SpecialFoods.push_back({0, 0});  // a special food on a wall: never drawn
   form.picBG.backColor = 0x00010101;    // a background that shows the OR
   Clear(form.picBG);
-  form.Foods[3][3] = False;             // an eaten dot
+  form.Foods[3][3] = False;  // an eaten dot
   form.Draw_Maze();
   form.Draw_Foods();
 
   const auto sheet = [](int cellX) { return [cellX](int i, int j) { return PatternPixel(cellX + i, j); }; };
-  const auto ored = [](int cellX) { return [cellX](int i, int j) { return PatternPixel(cellX + i, j) | 0x00010101u; }; };
+  const auto ored = [](int cellX) {
+    return [cellX](int i, int j) { return PatternPixel(cellX + i, j) | 0x00010101u; };
+  };
   ExpectCellShows(form.picBG, 0, 0, ored(10), "a wall, its tile ORed over the background");
   ExpectCellShows(form.picBG, 2, 3, ored(270), "a tile showing an actor's picture");
   ExpectCellShows(form.picBG, 4, 4, sheet(SpriteSheet::kDotX), "a dot");

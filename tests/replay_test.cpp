@@ -42,7 +42,7 @@ std::string RunReplay(const TempProgramFolder& folder, const KeptGame& game) {
   const std::string input = std::string(game.name) + ".input";
   std::ifstream script(std::filesystem::path(GOBBLER_REPLAY_DIR) / input);
   std::ostringstream trace;
-  EXPECT_EQ(sim::RunGame(options, replay::ParseInput(script, input), &trace), 0);
+  EXPECT_EQ(sim::RunGame(options, replay::ParseScript(script, input).events, &trace), 0);
   return trace.str();
 }
 

@@ -19,7 +19,7 @@ gtest_discover_tests(held_game_test
 # A frame allocates nothing, in the game and in the platforms' painting (a counting allocator of
 # its own: a program of its own). The SDL window's painting runs under the dummy drivers.
 add_executable(allocation_test ${CMAKE_CURRENT_LIST_DIR}/allocation_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fixtures.cpp)
-target_link_libraries(allocation_test PRIVATE gobbler_game gobbler_headless gobbler_sdl GTest::gtest_main gobbler_warnings)
+target_link_libraries(allocation_test PRIVATE gobbler_replay gobbler_sdl GTest::gtest_main gobbler_warnings)
 target_include_directories(allocation_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 gtest_discover_tests(allocation_test TEST_FILTER "-*Sdl*" PROPERTIES LABELS behaviour TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 gtest_discover_tests(allocation_test TEST_FILTER "*Sdl*"

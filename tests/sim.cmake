@@ -20,6 +20,14 @@ target_compile_definitions(replay_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PR
 add_dependencies(replay_test gobbler_data)
 gtest_discover_tests(replay_test PROPERTIES LABELS behaviour TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
+# Live games kept by the recorder and played back; damaged replays.
+add_executable(recording_test ${CMAKE_CURRENT_LIST_DIR}/recording_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fixtures.cpp)
+target_link_libraries(recording_test PRIVATE gobbler_replay PkgConfig::SDL2 GTest::gtest_main gobbler_warnings)
+target_include_directories(recording_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(recording_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PROGRAM_DIR}")
+add_dependencies(recording_test gobbler_data)
+gtest_discover_tests(recording_test PROPERTIES LABELS behaviour TIMEOUT 60 DISCOVERY_TIMEOUT 30)
+
 # The README's pictures (docs/) are what scripts/docs-pictures draws with gobbler-sim now.
 add_test(NAME docs_pictures_are_current
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/docs_pictures_current.sh ${GOBBLER_PROGRAM_DIR} ${PROJECT_SOURCE_DIR})

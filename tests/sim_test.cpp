@@ -80,7 +80,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 
 const char* const kTopKeys[] = {"frame",      "bInPlay",      "bPaused",       "bSoundOn",   "gLevel",
                                 "gFoodsLeft", "gScreenWidth", "gScreenHeight", "SuperTimer", "gbSuperMode",
-                                "Difficulty", "Gobbler",    "Ghosts",       "Foods",         "events"};
+                                "Difficulty", "Gobbler",      "Ghosts",        "Foods",      "events"};
 
 constexpr std::pair<const char*, Integer CGobbler::*> kHeroFields[] = {
     {"pSrcX", &CGobbler::pSrcX},           {"pSrcY", &CGobbler::pSrcY},
@@ -146,7 +146,7 @@ TEST(SimTrace, AFrameInPlayShowsTheHeroTheGhostsAndTheFoodsAsTheFormHoldsThem) {
   std::istringstream script("0 menu mnuEasy\n2 key Left\n5 key Up\n8 key Right\n");
   std::ostringstream trace;
   std::vector<FormState> seen;
-  const int exitCode = sim::RunGame(options, replay::ParseInput(script, "script"), &trace,
+  const int exitCode = sim::RunGame(options, replay::ParseScript(script, "script").events, &trace,
                                     [&](int, const frmGobbler& form, const HeadlessPlatform&) {
                                       seen.push_back({form.bInPlay, form.Gobbler, form.Ghosts, form.Foods});
                                     });
@@ -319,7 +319,7 @@ TEST(SimPictures, ThePngsAreTheFramesAsPresentedAtTheirScreenSizes) {
     Integer bInPlay;
   };
   std::vector<Shown> shown;
-  ASSERT_EQ(sim::RunGame(options, replay::ParseInput(script, "script"), nullptr,
+  ASSERT_EQ(sim::RunGame(options, replay::ParseScript(script, "script").events, nullptr,
                          [&](int, const frmGobbler& form, const HeadlessPlatform& platform) {
                            ASSERT_EQ(platform.GameArea(), &form.picGame);
                            shown.push_back({form.picGame, form.picBG, form.bInPlay});
@@ -410,7 +410,7 @@ TEST(SimErrors, BadInputLinesExitWith2NamingTheLine) {
       {"2 close now\n", 1, "expected FRAME close"},
       {"2 key\n", 1, "expected FRAME key NAME"},
       {"2 menu mnuEasy mnuPause\n", 1, "expected FRAME menu ITEM"},
-      {"2\n", 1, "expected key, menu or close"},
+      {"2\n", 1, "expected key, menu, close or focus-lost"},
   };
   for (const Case& c : cases) {
     const SimRun run = RunSim({}, c.script);
@@ -418,6 +418,46 @@ TEST(SimErrors, BadInputLinesExitWith2NamingTheLine) {
     const std::string where = "input.txt, line " + std::to_string(c.line) + ": ";
     EXPECT_NE(run.err.find(where + c.says), std::string::npos) << c.script << "\nstderr: " << run.err;
     EXPECT_EQ(run.out, "") << c.script << ": nothing ran";
+  }
+}
+
+// A replay of the shipped levels: seed 9, its own clock, Enter at frame 2, and 30 frames.
+std::string ShippedReplay(int frames = 30) {
+  return "replay 1\nseed 9\nlevels " + replay::LevelsDigest(GOBBLER_PROGRAM_DIR) +
+         "\ntime 4147293 +26 +25\n2 key Enter\n9 key Up\nframes " + std::to_string(frames) + "\n";
+}
+
+TEST(SimReplays, AReplayPlaysItsOwnFramesSeedAndClockUnlessTheFramesAreGiven) {
+  const SimRun own = RunSim({}, ShippedReplay());
+  EXPECT_EQ(own.exitCode, 0) << own.err;
+  ASSERT_EQ(own.lines.size(), 30u) << "the replay's frames, not the default 100";
+  EXPECT_EQ(own.lines[2]["bInPlay"], -1);
+
+  // The same events as a plain script, with the replay's seed: the clock alone differs.
+  const SimRun plain = RunSim({"--seed", "9", "--frames", "30"}, "2 key Enter\n9 key Up\n");
+  EXPECT_NE(own.out, plain.out) << "the replay's time of day steers the wandering ghosts";
+
+  const SimRun fewer = RunSim({"--frames", "12"}, ShippedReplay());
+  ASSERT_EQ(fewer.lines.size(), 12u);
+  EXPECT_EQ(fewer.out, own.out.substr(0, fewer.out.size()));
+}
+
+TEST(SimReplays, AReplayOfOtherLevelsOrRulesOrFramesBeyondItsEndExitsWith2SayingSo) {
+  struct Case {
+    std::string replay;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"replay 1\nseed 9\nlevels 0123456789abcdef\nframes 30\n", "a replay of a game on other levels"},
+      {"replay 2\nseed 9\n", "a replay of another version of the game's rules"},
+      {"replay 1\nseed 9\nlevels 0123456789abcdef\n40 key Up\nframes 30\n", "beyond the replay's 30 frames"},
+      {"replay 1\nseed 9\nlevels 0123456789abcdef\nframes 2000000\n", "expected a frame count from 0 to 1000000"},
+  };
+  for (const Case& c : cases) {
+    const SimRun run = RunSim({}, c.replay);
+    EXPECT_EQ(run.exitCode, 2) << c.replay;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.replay << "\nstderr: " << run.err;
+    EXPECT_EQ(run.out, "") << c.replay << ": nothing ran";
   }
 }
 

@@ -128,10 +128,12 @@ TEST(StartUp, AFaultySpriteSheetIsReportedAndEndsTheProgram) {
          folder.WriteFile("gb.bmp", bytes.substr(0, 60));
        },
        ""},
-      {"a folder", [](const TempProgramFolder& folder) {
+      {"a folder",
+       [](const TempProgramFolder& folder) {
          std::filesystem::remove(folder.Path() / "gb.bmp");
          std::filesystem::create_directory(folder.Path() / "gb.bmp");
-       }, "not a file"},
+       },
+       "not a file"},
       // Found by the sprite-sheet fuzzer: a few damaged header bytes once had the game ask for
       // terabytes before reading a single row.
       {"a header claiming a huge picture",

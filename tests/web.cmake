@@ -13,3 +13,9 @@ foreach(suite identity page screens problems site)
   set_tests_properties(web.${suite} PROPERTIES LABELS web TIMEOUT 120 SKIP_RETURN_CODE 77
     FAIL_REGULAR_EXPRESSION "# pass 0[^0-9]")
 endforeach()
+
+# The site's JavaScript type-checked (tsc --checkJs, the npm packages of tests/web), and the
+# site's server against odd requests: both need Node and the npm packages alone, no site.
+add_test(NAME web.types COMMAND node ${CMAKE_CURRENT_LIST_DIR}/web/type_check.mjs)
+add_test(NAME web.server COMMAND node --test ${CMAKE_CURRENT_LIST_DIR}/web/server_test.mjs)
+set_tests_properties(web.types web.server PROPERTIES LABELS web TIMEOUT 120 FAIL_REGULAR_EXPRESSION "# pass 0[^0-9]")

@@ -1,6 +1,7 @@
 // The page's program: the gesture screen, then the game on the web platform until the player
 // quits, then the ended screen, whose button starts the game again. With ?test=1 the page runs
-// the test mode instead (web_test_mode.h).
+// the test mode instead (web_test_mode.h). The platform is src/platform/web/; the page's side
+// of these calls is GobblerPage (src/platform/web/site/page.js).
 #include <emscripten.h>
 
 #include "actors/sprite_sheet.h"
@@ -39,5 +40,5 @@ int main() {
   WebPlatform::BuildWindow();
   ShowTitleBehindGesture();
   page_wait_for_gesture();
-  for (;;) page_wait_for_restart(RunForm<WebPlatform>());
+  for (;;) page_wait_for_restart(RunForm<WebPlatform>({}));
 }

@@ -1,3 +1,8 @@
+// The page's test mode (web_test_mode.h): its options read from the page's address and judged,
+// the input script fetched and read, and the game run headless as gobbler-sim runs it, or
+// through the browser's own platform (src/platform/web/). The page's side is
+// src/platform/web/site/test_hooks.js; what a path inside the site is and how a refused value
+// is shown are the page's rules (site_rules.js), asked for here.
 #include "app/web_test_mode.h"
 
 #include <emscripten.h>
@@ -5,16 +10,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "level/maze_types.h"
+#include "platform/regular_file.h"
 #include "platform/web/web_platform.h"
 #include "replay/replay.h"
 
@@ -24,10 +28,12 @@ constexpr int kMaxTestFrames = 1'000'000;
 constexpr std::size_t kMaxTraceBytes = 64u << 20;
 // Every trace line holds the foods, a character for each cell of the maze: no line is shorter.
 constexpr std::size_t kShortestTraceLine = std::size_t{kMazeRows} * kMazeColumns;
-// A value longer than this is cut in the page's messages.
-constexpr std::size_t kShownValueBytes = 40;
+// A longer value of the page's address is refused unread.
+constexpr std::size_t kLongestValueBytes = 160;
 // Where the input script is put for reading.
 constexpr const char* kInputFile = "/test/input.txt";
+// The longest input script: a line for every one of a million frames fits.
+constexpr std::size_t kMaxInputBytes = 32u << 20;
 // The test mode hands the browser back about this often, so the page stays live.
 constexpr double kYieldMs = 50;
 // The time of day of a test run, as gobbler-sim's.
@@ -41,9 +47,15 @@ EM_JS(int, page_param, (const char* name, char* buffer, int size), {
   stringToUTF8(value, buffer, size);
   return lengthBytesUTF8(value);
 });
-// Fetches a file of the site into the file system; an empty text, or what went wrong.
-EM_ASYNC_JS(int, page_fetch_to_file, (const char* url, const char* path, char* error, int size), {
-  const problem = await GobblerPage.fetchToFile(UTF8ToString(url), UTF8ToString(path));
+// The value of the page's address as the page's messages show it, in at most `size` - 1 bytes.
+EM_JS(void, page_shown_param, (const char* name, char* buffer, int size), {
+  stringToUTF8(GobblerPage.shownParam(UTF8ToString(name)), buffer, size);
+});
+EM_JS(int, page_inside_the_site, (const char* path), { return GobblerPage.insideTheSite(UTF8ToString(path)) ? 1 : 0; });
+// Fetches a file of the site of at most maxBytes into the file system; an empty text, or what
+// went wrong.
+EM_ASYNC_JS(int, page_fetch_to_file, (const char* url, const char* path, double maxBytes, char* error, int size), {
+  const problem = await GobblerPage.fetchToFile(UTF8ToString(url), UTF8ToString(path), maxBytes);
   stringToUTF8(problem, error, size);
   return problem.length === 0 ? 1 : 0;
 });
@@ -63,25 +75,22 @@ struct Refusal : std::runtime_error {
 };
 
 struct PageValue {
-  std::string text;  // at most kShownValueBytes * 4 bytes of it
+  std::string text;  // at most kLongestValueBytes of it
   bool cut = false;  // the value was longer
 };
 
 std::optional<PageValue> Param(const char* name) {
-  char buffer[kShownValueBytes * 4 + 1];
+  char buffer[kLongestValueBytes + 1];
   const int length = page_param(name, buffer, static_cast<int>(sizeof buffer));
   if (length < 0) return std::nullopt;
   return PageValue{buffer, static_cast<std::size_t>(length) >= sizeof buffer};
 }
 
-// The value as a message shows it: quoted, cut when long.
-std::string Shown(const PageValue& value) {
-  const bool cut = value.cut || value.text.size() > kShownValueBytes;
-  std::string text = value.text.substr(0, kShownValueBytes);
-  // Not in the middle of a character.
-  while (cut && !text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-  if (cut && !text.empty() && (static_cast<unsigned char>(text.back()) & 0x80) != 0) text.pop_back();
-  return "\"" + text + (cut ? "…" : "") + "\"";
+// The value of the page's address as a message shows it: quoted, cut when long.
+std::string Shown(const char* name) {
+  char buffer[256];
+  page_shown_param(name, buffer, static_cast<int>(sizeof buffer));
+  return buffer;
 }
 
 std::uint64_t Number(const char* name, std::uint64_t fallback, std::uint64_t max) {
@@ -91,32 +100,14 @@ std::uint64_t Number(const char* name, std::uint64_t fallback, std::uint64_t max
       value->cut ? std::nullopt : replay::ParseWholeNumber(value->text, max);
   if (!number)
     throw Refusal(std::string(name) + ": expected a whole number from 0 to " + std::to_string(max) + ", found " +
-                  Shown(*value));
+                  Shown(name));
   return *number;
 }
 
 bool Flag(const char* name) {
   const std::optional<PageValue> value = Param(name);
   if (!value) return false;
-  if (value->text != "1" || value->cut) throw Refusal(std::string(name) + ": expected 1, found " + Shown(*value));
-  return true;
-}
-
-// Only a relative path inside the site: letters, digits, '.', '-' and '_' in names between
-// single slashes, none of them "." or "..": no scheme, no other host, no way out of the site.
-bool InsideTheSite(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view name = path.substr(start, end - start);
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const char c : name)
-      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-            c == '_'))
-        return false;
-    start = end + 1;
-  }
+  if (value->text != "1" || value->cut) throw Refusal(std::string(name) + ": expected 1, found " + Shown(name));
   return true;
 }
 
@@ -134,13 +125,13 @@ TestOptions ReadOptions() {
   options.frames = static_cast<int>(Number("frames", 100, kMaxTestFrames));
   options.trace = Flag("trace");
   if (const std::optional<PageValue> input = Param("input")) {
-    if (input->cut || !InsideTheSite(input->text))
-      throw Refusal("input: expected a relative path inside the site, found " + Shown(*input));
+    if (input->cut || page_inside_the_site(input->text.c_str()) == 0)
+      throw Refusal("input: expected a relative path inside the site, found " + Shown("input"));
     options.input = input->text;
   }
   if (const std::optional<PageValue> platform = Param("platform")) {
     if (platform->text != "web" || platform->cut)
-      throw Refusal("platform: expected web, found " + Shown(*platform));
+      throw Refusal("platform: expected web, found " + Shown("platform"));
     options.throughPage = true;
   }
   return options;
@@ -149,11 +140,14 @@ TestOptions ReadOptions() {
 std::vector<replay::ScriptEvent> ReadScript(const TestOptions& options) {
   if (options.input.empty()) return {};
   char error[256];
-  if (page_fetch_to_file(options.input.c_str(), kInputFile, error, static_cast<int>(sizeof error)) == 0)
+  if (page_fetch_to_file(options.input.c_str(), kInputFile, static_cast<double>(kMaxInputBytes), error,
+                         static_cast<int>(sizeof error)) == 0)
     throw Refusal("The input script could not be loaded (" + std::string(error) + ").");
-  std::ifstream input(kInputFile);
+  const FileContents file = ReadRegularFile(kInputFile, kMaxInputBytes);
+  if (file.problem != FileProblem::None) throw Refusal("The input script could not be read.");
+  std::istringstream input(std::string(file.bytes.begin(), file.bytes.end()));
   try {
-    return replay::ParseInput(input, "input");
+    return replay::ParseScript(input, "input").events;
   } catch (const replay::InputError& bad) {
     throw Refusal(bad.what());
   }
@@ -207,8 +201,9 @@ void RunThroughPage(const TestOptions& options, const std::vector<replay::Script
   int frame = 0;
   int exitCode = 0;
   try {
-    form.Start_Up();
     auto next = queue.begin();
+    for (; next != queue.end() && next->frame == replay::kStartUpFrame; ++next) platform.Play(next->message);
+    form.Start_Up();
     for (; frame < options.frames; ++frame) {
       page_test_before_frame(frame);
       for (; next != queue.end() && next->frame == frame; ++next) platform.Play(next->message);
@@ -222,6 +217,8 @@ void RunThroughPage(const TestOptions& options, const std::vector<replay::Script
     }
   } catch (const ProgramEnded& ended) {
     exitCode = ended.exitCode;
+    // As gobbler-sim's: the frame in which the game ended (start-up's, frame 0) has its line.
+    if (options.trace) trace += writer.Line(frame, form, {}) + '\n';
   }
   page_test_done(trace.c_str(), frame, exitCode);
 }

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kLevelFolder = "\\leveldata\\";
 constexpr std::string_view kLevelFileProblem = "There was a problem with the initialization file!";
 constexpr std::string_view kLevelFileProblemTitle = "Error.";
 
@@ -34,7 +33,7 @@ void frmGobbler::Load_Level() {
   const std::optional<LevelData> read = ReadLevelFile(platform_, path, problem);
   if (!read) {
     // The file is read whole before any of it is used, so a faulty level changes nothing.
-    platform_.LogError(Platform::NativePath(path) + ": " + problem);
+    platform_.LogError(platform_.TextFilePath(path) + ": " + problem);
     platform_.MsgBox(std::string(kLevelFileProblem), std::string(kLevelFileProblemTitle));
     platform_.End(1);
   }

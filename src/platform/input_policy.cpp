@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -43,10 +45,61 @@ InputOutcome PauseCommand(const WindowState& window) {
   return outcome;
 }
 
+// The menu of the bar that Alt and this key open: the one whose caption starts with its letter.
+std::optional<int> MenuOfAccessKey(int keyCode) {
+  int menu = 0;
+  for (const MenuEntry& entry : kMenuBar) {
+    if (entry.kind != MenuEntry::Kind::Menu) continue;
+    if (!entry.caption.empty() && std::toupper(static_cast<unsigned char>(entry.caption[0])) == keyCode) return menu;
+    ++menu;
+  }
+  return std::nullopt;
+}
+
+InputOutcome MenuKeyOutcome(MenuKey menuKey, int menu = 0) {
+  InputOutcome outcome;
+  outcome.menuKey = menuKey;
+  outcome.menu = menu;
+  outcome.taken = true;
+  return outcome;
+}
+
+// A key while the menus have the keys: theirs, or nobody's.
+InputOutcome MenuKeyDown(const KeyPress& key) {
+  if (key.keyCode == KeyCode::Escape) {
+    InputOutcome outcome;
+    outcome.closeMenus = true;
+    outcome.taken = true;
+    return outcome;
+  }
+  if (key.alt) {
+    if (const std::optional<int> menu = MenuOfAccessKey(key.keyCode)) return MenuKeyOutcome(MenuKey::OpenMenu, *menu);
+    return {};
+  }
+  switch (key.keyCode) {
+    case KeyCode::Up:
+      return MenuKeyOutcome(MenuKey::Up);
+    case KeyCode::Down:
+      return MenuKeyOutcome(MenuKey::Down);
+    case KeyCode::Left:
+      return MenuKeyOutcome(MenuKey::Left);
+    case KeyCode::Right:
+      return MenuKeyOutcome(MenuKey::Right);
+    case KeyCode::Enter:
+    case KeyCode::Space:
+      return MenuKeyOutcome(key.repeat ? MenuKey::None : MenuKey::Choose);
+    case KeyCode::F10:
+      return MenuKeyOutcome(key.repeat ? MenuKey::None : MenuKey::LeaveBar);
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window) {
   InputOutcome outcome;
+  altAlone_ = key.keyCode == KeyCode::Alt && (!key.repeat || altAlone_);
   if (key.keyCode == KeyCode::F11 || (key.keyCode == KeyCode::Enter && key.alt)) {
     outcome.toggleFullScreen = !key.repeat;
     outcome.taken = true;
@@ -61,12 +114,13 @@ InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window
       return outcome;
     }
   } else if (window.menuOpen) {
-    // The open menu's own keys.
-    outcome.closeMenus = key.keyCode == KeyCode::Escape;
-    outcome.taken = outcome.closeMenus;
-    return outcome;
+    return MenuKeyDown(key);
+  } else if (key.keyCode == KeyCode::F10 && key.shift == 0) {
+    return MenuKeyOutcome(key.repeat ? MenuKey::None : MenuKey::ReachBar);
+  } else if (key.alt) {
+    if (const std::optional<int> menu = MenuOfAccessKey(key.keyCode)) return MenuKeyOutcome(MenuKey::OpenMenu, *menu);
   }
-  if (key.keyCode == 0 || (key.repeat && key.keyCode == swallowedKey_)) return outcome;
+  if (key.keyCode == 0 || key.keyCode == KeyCode::Alt || (key.repeat && key.keyCode == swallowedKey_)) return outcome;
   if (key.keyCode == KeyCode::P) {
     if (!key.repeat) return PauseCommand(window);
     outcome.taken = true;
@@ -77,8 +131,10 @@ InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window
   return outcome;
 }
 
-void InputPolicy::KeyUp(int keyCode) {
+InputOutcome InputPolicy::KeyUp(int keyCode, const WindowState& window) {
   if (keyCode == swallowedKey_) swallowedKey_ = 0;
+  if (keyCode != KeyCode::Alt || !std::exchange(altAlone_, false) || window.boxOpen) return {};
+  return MenuKeyOutcome(window.menuOpen ? MenuKey::LeaveBar : MenuKey::ReachBar);
 }
 
 InputOutcome InputPolicy::PadButtonDown(PadButton button, const WindowState& window) const {
@@ -99,6 +155,11 @@ InputOutcome InputPolicy::FingerMoved(double dx, double dy, const WindowState& w
 InputOutcome InputPolicy::Tapped(const WindowState& window) {
   if (window.paused) return PauseCommand(window);
   return Press(KeyCode::Enter, window);
+}
+
+InputOutcome InputPolicy::Clicked(const WindowState& window) {
+  if (window.paused) return PauseCommand(window);
+  return {};
 }
 
 InputOutcome InputPolicy::PadStickMoved(StickState& stick, double x, double y, const WindowState& window) const {

@@ -7,6 +7,7 @@
 // Enter; the window's own keys are the platform's.
 namespace KeyCode {
 inline constexpr int Enter = 13;
+inline constexpr int Alt = 18;
 inline constexpr int Escape = 27;
 inline constexpr int Space = 32;
 inline constexpr int Left = 37;
@@ -14,6 +15,7 @@ inline constexpr int Up = 38;
 inline constexpr int Right = 39;
 inline constexpr int Down = 40;
 inline constexpr int P = 80;
+inline constexpr int F10 = 121;
 inline constexpr int F11 = 122;
 }  // namespace KeyCode
 

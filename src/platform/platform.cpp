@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -17,10 +18,16 @@ void Platform::LogError(const std::string& text) { WriteErrorLine(text); }
 
 void Platform::End(int exitCode) { throw ProgramEnded{exitCode}; }
 
+void Platform::BeginFrame() {
+  ++frame_;
+  if (watcher_) watcher_->FrameBegins(frame_);
+}
+
 std::optional<Message> Platform::NextMessage() {
   if (queue_.empty()) return std::nullopt;
   const Message message = queue_.front();
   queue_.pop_front();
+  if (watcher_) watcher_->MessageServed(frame_, message);
   return message;
 }
 
@@ -61,7 +68,19 @@ bool ShownGameArea::Update(const Platform& platform) {
 
 LoadedPicture Platform::LoadPicture(const std::string& gamePath) const { return LoadBmpFile(NativePath(gamePath)); }
 
+double Platform::Timer() {
+  if (!timeOfDay_ || timeOfDay_->first != frame_) {
+    const double clock = ClockTimeOfDay();
+    // Whole ticks within the day; a clock gone wrong (not a number) reads as midnight.
+    const double ticks = std::isfinite(clock) ? std::floor(clock * kTimeOfDayTicksPerSecond) : 0;
+    const auto whole = static_cast<std::int64_t>(std::clamp(ticks, 0.0, static_cast<double>(kTimeOfDayTicks - 1)));
+    timeOfDay_.emplace(frame_, static_cast<double>(whole) / kTimeOfDayTicksPerSecond);
+  }
+  return timeOfDay_->second;
+}
+
 void Platform::Randomize(double secondsSinceMidnight) {
+  if (watcher_) watcher_->TimeMixedIn(frame_, secondsSinceMidnight);
   std::uint64_t bits = 0;
   static_assert(sizeof bits == sizeof secondsSinceMidnight);
   std::memcpy(&bits, &secondsSinceMidnight, sizeof bits);
@@ -80,8 +99,13 @@ std::string Platform::NativePath(const std::string& gamePath) {
 }
 
 std::optional<ItemReader> Platform::OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
-                                                std::string& error) const {
-  return ItemReader::Open(NativePath(gamePath), maxBytes, error);
+                                                 std::string& error) const {
+  return ItemReader::Open(TextFilePath(gamePath), maxBytes, error);
+}
+
+std::string Platform::TextFilePath(const std::string& gamePath) const {
+  if (!levelFile_.empty() && gamePath.starts_with(AppPath() + std::string(kLevelFolder))) return levelFile_;
+  return NativePath(gamePath);
 }
 
 std::uint64_t ConvertTicks(std::uint64_t ticks, std::uint64_t ticksPerSecond, std::uint64_t frequency) {

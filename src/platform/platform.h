@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bitmap.h"
 #include "input_policy.h"
@@ -31,6 +32,9 @@ inline constexpr std::string_view kApplicationTitle = "Gobbler";
 inline constexpr int kGameAreaWidth = 210;
 inline constexpr int kGameAreaHeight = 190;
 
+// The folder of the program's levels inside the program folder, as the game's literals name it.
+inline constexpr std::string_view kLevelFolder = "\\leveldata\\";
+
 // The game as the window tells of it beside the game area.
 struct GameStatus {
   bool inPlay = false;
@@ -41,13 +45,35 @@ struct GameStatus {
   bool operator==(const GameStatus&) const = default;
 };
 
-// What the window says over a paused game.
-inline constexpr std::string_view kPausedNotice = "Paused: press P or tap to resume";
+// What the window says over a paused game, in the words of what the player holds: a keyboard
+// and a mouse, or a touch screen.
+inline constexpr std::string_view kPausedNoticeKeys = "Paused: press P or click to resume";
+inline constexpr std::string_view kPausedNoticeTouch = "Paused: tap to resume";
 
 // A window's frame, caption and menu bar as the game allows for them, in pixels: the game sizes
 // its window this much larger than its game area, and a platform takes it off again.
 inline constexpr int kWindowFrameWidth = 5;
 inline constexpr int kWindowFrameHeight = 48;
+
+// What decides a game, as the platform hands it over, told to whoever keeps the session (a
+// replay): the frames, every message served at a frame's message step (inside a handler too),
+// and the time of day the game mixes into the generator. The platform calls these and nothing
+// else; each call costs the watcher what it makes of it.
+class SessionWatcher {
+ public:
+  virtual ~SessionWatcher() = default;
+  // Frame `frame` begins; its message step comes next. Frames count from 0; what start-up serves
+  // belongs to frame -1.
+  virtual void FrameBegins(int frame) = 0;
+  virtual void MessageServed(int frame, const Message& message) = 0;
+  // The game mixed this time of day into the generator during `frame`.
+  virtual void TimeMixedIn(int frame, double secondsSinceMidnight) = 0;
+};
+
+// The time of day the game reads, in whole ticks of this many a second: what a single-precision
+// number of seconds since midnight holds exactly all day long.
+inline constexpr int kTimeOfDayTicksPerSecond = 128;
+inline constexpr std::int64_t kTimeOfDayTicks = std::int64_t{86400} * kTimeOfDayTicksPerSecond;
 
 // Thrown by Platform::End: nothing of the game runs after it; main() and tests catch it.
 struct ProgramEnded {
@@ -60,7 +86,7 @@ inline constexpr std::uint32_t SND_LOOP = 8;
 
 class Platform {
  public:
-  explicit Platform(std::uint64_t randomSeed) : random_(randomSeed) {}
+  explicit Platform(std::uint64_t randomSeed) : seed_(randomSeed), random_(randomSeed) {}
   virtual ~Platform() = default;
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
@@ -83,6 +109,8 @@ class Platform {
   virtual void sndPlaySoundA(const std::string& name, std::uint32_t flags) = 0;
 
   // --- The window ---
+  // The game's frame `frame` begins (counted from 0): its message step comes next.
+  void BeginFrame();
   // The next queued message, oldest first; nullopt when none is waiting. While a menu of the bar
   // is open it first waits for the menu to close, as a desktop window's own menu loop holds its
   // program: the window stays painted and the menus live, and the command chosen is served then.
@@ -109,8 +137,9 @@ class Platform {
   // --- Runtime services ---
   // The folder that holds the program, without a trailing separator.
   virtual std::string AppPath() const = 0;
-  // Seconds since midnight, with their fraction.
-  virtual double Timer() const = 0;
+  // The time of day as the game reads it: seconds since midnight in whole 1/128 s, read from the
+  // clock once a frame (every reading within a frame is the same).
+  double Timer();
   // Loads a BMP file, (0, 0) at its top left. The game's literals use backslashes.
   virtual LoadedPicture LoadPicture(const std::string& gamePath) const;
   // The back buffer's font, or nullptr when none could be opened (text is then not drawn).
@@ -125,10 +154,23 @@ class Platform {
   void Randomize(double secondsSinceMidnight);
   // A uniform draw in [0, 1).
   double Rnd();
+  // The generator's seed, as the platform was made.
+  std::uint64_t Seed() const { return seed_; }
 
-  // Opens a text file of at most maxBytes for reading by items. The game's literals use
-  // backslashes.
-  std::optional<ItemReader> OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes, std::string& error) const;
+  // Tells `watcher` what decides the game from now on (nullptr: nobody). It must outlive its
+  // watch.
+  void Watch(SessionWatcher* watcher) { watcher_ = watcher; }
+
+  // Opens a text file of at most maxBytes for reading by items: the file TextFilePath names.
+  std::optional<ItemReader> OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
+                                         std::string& error) const;
+  // A level file of this system that every level of the program's level folder stands for:
+  // each new game loads it, whatever level the game asks for (gobbler --level FILE). Empty, the
+  // program's own levels are read.
+  void SetLevelFile(std::string path) { levelFile_ = std::move(path); }
+  // The file of this system that the game's literal (with backslashes) names: the level file in
+  // place of the program's levels when one is set.
+  std::string TextFilePath(const std::string& gamePath) const;
 
   // The game's backslash literal as a path of this system.
   static std::string NativePath(const std::string& gamePath);
@@ -143,6 +185,9 @@ class Platform {
   int VisibleGameAreaHeight() const;
 
  protected:
+  // Seconds since midnight, with their fraction, from the platform's clock.
+  virtual double ClockTimeOfDay() const = 0;
+
   // Input arrives here in arrival order; NextMessage hands it out.
   void Queue(const Message& message) { queue_.push_back(message); }
   std::size_t QueuedMessages() const { return queue_.size(); }
@@ -157,10 +202,15 @@ class Platform {
   InputPolicy input_;  // what the player's input means
 
  private:
+  std::uint64_t seed_;
   std::mt19937_64 random_;
   std::deque<Message> queue_;
+  int frame_ = -1;                                   // the frame in progress; -1 during start-up
+  std::optional<std::pair<int, double>> timeOfDay_;  // the frame that read the clock, and what it read
+  SessionWatcher* watcher_ = nullptr;
   std::array<bool, kMenuItemCount> checked_ = InitialCheckMarks();
   const Surface* gameArea_ = nullptr;
+  std::string levelFile_;
   GameStatus status_;
   int gameAreaWidth_ = kGameAreaWidth;  // the game area as the window opens, before start-up sizes it
   int gameAreaHeight_ = kGameAreaHeight;

@@ -12,6 +12,7 @@ int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script,
   HeadlessPlatform::Options platformOptions;
   platformOptions.programFolder = options.dataDir;
   platformOptions.seed = options.seed;
+  platformOptions.timesOfDay = options.timesOfDay;
   HeadlessPlatform platform(platformOptions);
   frmGobbler form(platform);
 
@@ -28,6 +29,7 @@ int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script,
   };
 
   try {
+    for (; next != queue.end() && next->frame == kStartUpFrame; ++next) platform.PushMessage(next->message);
     form.Start_Up();
   } catch (const ProgramEnded& ended) {
     writeLine(0);

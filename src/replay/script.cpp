@@ -1,4 +1,5 @@
-// The input script: one message a line, each served in its frame.
+// The input script and the replay: one message a line, each served in its frame, and a replay's
+// header lines.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -23,6 +24,14 @@ constexpr std::array<KeyName, 5> kKeyNames = {{
     {"Enter", KeyCode::Enter},
 }};
 constexpr int kLastKeyCode = 255;  // key codes are one byte
+
+// An event's frame: start-up's message step, before frame 0.
+constexpr std::string_view kStartUp = "start";
+// The verbs of an event line, after its frame number.
+constexpr std::string_view kKey = "key";
+constexpr std::string_view kMenu = "menu";
+constexpr std::string_view kClose = "close";
+constexpr std::string_view kFocusLost = "focus-lost";
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -49,26 +58,27 @@ std::string MenuItemNames() {
   return names;
 }
 
-// One non-blank, non-comment line of the script; `where` names the file and line.
+// One event line; `where` names the file and line.
 ScriptEvent ParseEvent(const std::vector<std::string_view>& words, const std::string& where) {
   ScriptEvent event;
   const std::optional<std::uint64_t> frame = ParseWholeNumber(words[0], kMaxFrame);
-  if (!frame)
-    throw InputError(where + ": expected a frame number (a whole number from 0), found " + Quoted(words[0]));
-  event.frame = static_cast<int>(*frame);
-  if (words.size() < 2) throw InputError(where + ": expected key, menu or close after the frame number");
+  if (!frame && words[0] != kStartUp)
+    throw InputError(where + ": expected a frame number (a whole number from 0, or start), found " + Quoted(words[0]));
+  event.frame = frame ? static_cast<int>(*frame) : kStartUpFrame;
+  if (words.size() < 2) throw InputError(where + ": expected key, menu, close or focus-lost after the frame number");
   const std::string_view verb = words[1];
-  const std::size_t wanted = verb == "close" ? 2 : 3;
-  if (verb != "key" && verb != "menu" && verb != "close")
-    throw InputError(where + ": unknown event " + Quoted(verb) + " (expected key, menu or close)");
-  if (words.size() != wanted) {
-    const char* form = verb == "key" ? "FRAME key NAME" : verb == "menu" ? "FRAME menu ITEM" : "FRAME close";
-    throw InputError(where + ": expected " + form);
-  }
+  if (verb != kKey && verb != kMenu && verb != kClose && verb != kFocusLost)
+    throw InputError(where + ": unknown event " + Quoted(verb) + " (expected key, menu, close or focus-lost)");
+  const std::size_t wanted = verb == kKey || verb == kMenu ? 3 : 2;
+  if (words.size() != wanted)
+    throw InputError(where + ": expected FRAME " + std::string(verb) +
+                     (wanted == 3 ? verb == kKey ? " NAME" : " ITEM" : ""));
 
-  if (verb == "close") {
+  if (verb == kClose) {
     event.message = Message::CloseRequest();
-  } else if (verb == "menu") {
+  } else if (verb == kFocusLost) {
+    event.message = Message::FocusLost();
+  } else if (verb == kMenu) {
     const std::optional<MenuItem> item = FindMenuItem(words[2]);
     if (!item)
       throw InputError(where + ": unknown menu item " + Quoted(words[2]) + " (one of " + MenuItemNames() + ")");
@@ -89,6 +99,66 @@ ScriptEvent ParseEvent(const std::vector<std::string_view>& words, const std::st
   return event;
 }
 
+// What a replay's header lines have said so far.
+struct HeaderLines {
+  ReplayHeader header;
+  bool seed = false;
+  bool levels = false;
+  bool frames = false;
+};
+
+// The time of day in ticks, absolute ("5529600") or a change from the value before ("+26").
+std::int32_t ParseTimeTicks(std::string_view word, const std::vector<std::int32_t>& before, const std::string& where) {
+  const bool change = !word.empty() && (word.front() == '+' || word.front() == '-');
+  if (change && before.empty())
+    throw InputError(where + ": the first time of day must be whole ticks since midnight, found " + Quoted(word));
+  const std::optional<std::uint64_t> amount =
+      ParseWholeNumber(change ? word.substr(1) : word, static_cast<std::uint64_t>(kTimeOfDayTicks - 1));
+  const std::int64_t ticks = !amount          ? -1
+                             : !change        ? static_cast<std::int64_t>(*amount)
+                             : word[0] == '+' ? before.back() + static_cast<std::int64_t>(*amount)
+                                              : before.back() - static_cast<std::int64_t>(*amount);
+  if (ticks < 0 || ticks >= kTimeOfDayTicks)
+    throw InputError(where + ": expected a time of day from 0 to " + std::to_string(kTimeOfDayTicks - 1) +
+                     " ticks of 1/" + std::to_string(kTimeOfDayTicksPerSecond) + " s, found " + Quoted(word));
+  return static_cast<std::int32_t>(ticks);
+}
+
+// A header line of a replay.
+void ParseHeaderLine(const std::vector<std::string_view>& words, HeaderLines& lines, const std::string& where) {
+  const std::string_view name = words[0];
+  const auto once = [&](bool& said) {
+    if (said) throw InputError(where + ": a second " + std::string(name) + " line");
+    said = true;
+    if (words.size() != 2) throw InputError(where + ": expected " + std::string(name) + " and one value");
+  };
+  if (name == "seed") {
+    once(lines.seed);
+    const std::optional<std::uint64_t> seed = ParseWholeNumber(words[1], std::numeric_limits<std::uint64_t>::max());
+    if (!seed) throw InputError(where + ": expected a whole number for the seed, found " + Quoted(words[1]));
+    lines.header.seed = *seed;
+  } else if (name == "levels") {
+    once(lines.levels);
+    const std::string_view digest = words[1];
+    if (digest.size() != 16 || digest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+      throw InputError(where + ": expected the levels' digest, 16 hex digits, found " + Quoted(digest));
+    lines.header.levelsDigest = digest;
+  } else if (name == "time") {
+    if (words.size() < 2) throw InputError(where + ": expected time and one or more times of day");
+    for (std::size_t i = 1; i < words.size(); ++i)
+      lines.header.timeTicks.push_back(ParseTimeTicks(words[i], lines.header.timeTicks, where));
+  } else if (name == "frames") {
+    once(lines.frames);
+    const std::optional<std::uint64_t> frames = ParseWholeNumber(words[1], kMaxReplayFrames);
+    if (!frames)
+      throw InputError(where + ": expected a frame count from 0 to " + std::to_string(kMaxReplayFrames) + ", found " +
+                       Quoted(words[1]));
+    lines.header.frames = static_cast<int>(*frames);
+  } else {
+    throw InputError(where + ": unknown line " + Quoted(name) + " (an event starts with its frame number)");
+  }
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> ParseWholeNumber(std::string_view text, std::uint64_t max) {
@@ -99,18 +169,96 @@ std::optional<std::uint64_t> ParseWholeNumber(std::string_view text, std::uint64
   return value;
 }
 
-std::vector<ScriptEvent> ParseInput(std::istream& in, const std::string& source) {
-  std::vector<ScriptEvent> script;
+Script ParseScript(std::istream& in, const std::string& source) {
+  Script script;
+  std::optional<HeaderLines> replay;
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  int number = 0;
+  for (; std::getline(in, line); ++number) {
+    const std::string where = source + ", line " + std::to_string(number + 1);
+    // A replay's cut last line: the program ended while writing it.
+    if (replay && in.eof()) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::vector<std::string_view> words = Words(line);
     if (words.empty() || words[0].front() == '#') continue;
-    ScriptEvent event = ParseEvent(words, source + ", line " + std::to_string(number));
-    event.line = number;
-    script.push_back(event);
+    if (replay && replay->frames) throw InputError(where + ": the frames line must be the replay's last");
+    if (words[0] == "replay") {
+      if (replay || !script.events.empty()) throw InputError(where + ": the replay line must come first");
+      const std::optional<std::uint64_t> version =
+          words.size() == 2 ? ParseWholeNumber(words[1], 1'000'000) : std::nullopt;
+      if (!version) throw InputError(where + ": expected replay and its version number");
+      if (*version != kReplayVersion)
+        throw InputError(source + ": a replay of another version of the game's rules (replay " + std::string(words[1]) +
+                         "; this game plays replay " + std::to_string(kReplayVersion) + ")");
+      replay.emplace();
+      continue;
+    }
+    if (!replay || words[0] == kStartUp || ParseWholeNumber(words[0], std::numeric_limits<std::uint64_t>::max())) {
+      ScriptEvent event = ParseEvent(words, where);
+      event.line = number + 1;
+      script.events.push_back(event);
+      continue;
+    }
+    ParseHeaderLine(words, *replay, where);
   }
+  if (!replay) return script;
+
+  const auto missing = [&](bool said, const char* what) {
+    if (!said) throw InputError(source + ": the replay has no " + what + " line (was it cut short?)");
+  };
+  missing(replay->seed, "seed");
+  missing(replay->levels, "levels");
+  missing(replay->frames, "frames");
+  for (const ScriptEvent& event : script.events)
+    if (event.frame >= replay->header.frames)
+      throw InputError(source + ", line " + std::to_string(event.line) + ": an event in frame " +
+                       std::to_string(event.frame) + ", beyond the replay's " + std::to_string(replay->header.frames) +
+                       " frames");
+  script.replay = std::move(replay->header);
   return script;
+}
+
+void AppendEvent(std::string& out, int frame, const Message& message) {
+  char number[16];
+  const auto appendNumber = [&](int value) {
+    const auto [end, status] = std::to_chars(number, number + sizeof number, value);
+    out.append(number, end);
+  };
+  if (frame == kStartUpFrame)
+    out += kStartUp;
+  else
+    appendNumber(frame);
+  out += ' ';
+  switch (message.kind) {
+    case Message::Kind::KeyDown: {
+      out += kKey;
+      out += ' ';
+      const auto named = std::find_if(kKeyNames.begin(), kKeyNames.end(),
+                                      [&](const KeyName& key) { return key.code == message.keyCode; });
+      if (named != kKeyNames.end())
+        out += named->name;
+      else
+        appendNumber(message.keyCode);
+      break;
+    }
+    case Message::Kind::MenuCommand:
+      out += kMenu;
+      out += ' ';
+      out += MenuItemName(message.item);
+      break;
+    case Message::Kind::Close:
+      out += kClose;
+      break;
+    case Message::Kind::LostFocus:
+      out += kFocusLost;
+      break;
+  }
+}
+
+std::string FormatEvent(int frame, const Message& message) {
+  std::string line;
+  AppendEvent(line, frame, message);
+  return line;
 }
 
 }  // namespace replay

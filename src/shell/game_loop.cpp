@@ -38,6 +38,7 @@ void frmGobbler::Game_Loop() {
 }
 
 void frmGobbler::Game_Frame() {
+  platform_.BeginFrame();
   DoEvents();
   if (bInPlay == True)
     Play_Frame();

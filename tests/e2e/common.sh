@@ -49,31 +49,43 @@ fail() {
 }
 
 # Starts Xvfb on a display no one uses and points DISPLAY at it. $1: the screen's size
-# (default 640x480). Without -noreset the server starts afresh whenever its last client leaves,
-# as each xdotool does, and drops a connection that arrives meanwhile: the game's, at times.
+# (default 640x480).
 screen_width=640
 screen_height=480
 start_display() {
-  local size=${1:-640x480}
+  local size=${1:-640x480} attempt
   screen_width=${size%x*}
   screen_height=${size#*x}
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
+  # Servers that start at once may pick the same display, and the one that loses then names
+  # none: it is stopped and started again.
+  for attempt in 1 2 3 4; do
+    # -noreset: a server resets when its last client leaves (an xdotool of start_game's), and a
+    # game that connects meanwhile finds no display: SDL then runs it offscreen, with no window.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      grep -qx '[0-9][0-9]*' "$work/display" && break
+      sleep 0.05
+    done
+    if grep -qx '[0-9][0-9]*' "$work/display"; then
+      export DISPLAY=":$(head -n1 "$work/display")"
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
   done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  fail "Xvfb did not start in $attempt attempts: $(cat "$work/xvfb.err")"
 }
 
-# Starts the game ($1, by default the one in the program folder) and sets window to its X
-# window id.
+# Starts the game ($1, by default the one in the program folder) with the arguments after it
+# and sets window to its X window id.
 start_game() {
   local game=${1:-$program_dir/gobbler}
   [ -x "$game" ] || fail "no game at $game"
   [ $# -gt 0 ] || [ -f "$program_dir/gb.bmp" ] || fail "no sprite sheet at $program_dir/gb.bmp"
-  SDL_AUDIODRIVER=dummy "$game" 2>"$work/game.err" &
+  shift || true
+  SDL_AUDIODRIVER=dummy "$game" "$@" 2>"$work/game.err" &
   game_pid=$!
   window=""
   # Up to 20 s: on a machine busy with other tests a window can take a while to show.

@@ -2,8 +2,9 @@
 # The real game under Xvfb at 1920x1080 with a window manager (openbox): F11 fills the screen,
 # the menu bar grows with the display, and the title shows at the largest whole multiple of the
 # game area that fits under it, centred on black, nearest pixel; the menus open there, at their
-# size. F11 again gives back the window of the screen size in use, with the menus as they were,
-# and File > Quit ends the game with exit code 0.
+# size. Settings > Screen Size > 2:1 chosen there from the keyboard, F11 again gives back the 2:1
+# window around the window's bar; moved near the screen's corner at 1:1 and grown to 3:1, the
+# window stays on the screen; and File > Quit ends the game with exit code 0.
 #   full_screen.sh PROGRAM_DIR HELPER_DIR
 source "$(dirname "$0")/common.sh"
 command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps installs it)"
@@ -74,8 +75,36 @@ words_dir="$work/fs" wait_for_words "$FS_BAR_HEIGHT" "$((FS_QUIT_Y + 10 * FS_MEN
 xdotool mousemove --window "$window" "$FS_FILE_X" "$FS_FILE_Y" click 1
 park_pointer
 
+# Settings > Screen Size > 2:1 from the keyboard in full screen; F11 again gives back the 2:1
+# window around the window's own bar, not the full-screen one.
+xdotool key --window "$window" alt+s Right Down Down Return
 xdotool key --window "$window" F11
-poll client_is "$windowed_width" "$((BAR_HEIGHT + 190))" || fail "after F11 again the 1:1 window is not back: $why"
+poll client_is "$((420 > BAR_WIDTH ? 420 : BAR_WIDTH))" "$((BAR_HEIGHT + 380))" ||
+  fail "after 2:1 chosen in full screen and F11 again the 2:1 window is not back: $why"
+
+# A 1:1 window near the screen's bottom right corner that grows to 3:1 stays on the screen, the
+# window manager's frame too.
+xdotool key --window "$window" alt+s Right Down Return
+poll client_is "$windowed_width" "$((BAR_HEIGHT + 190))" || fail "1:1 from the keyboard: $why"
+xdotool windowmove "$window" 1500 700
+moved_to() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  why="the window is at ${X},${Y}"
+  [ "$X" -ge 1400 ] && [ "$Y" -ge 600 ]
+}
+poll moved_to || fail "the window did not move near the corner: $why"
+xdotool key --window "$window" alt+s Right Down Down Down Return
+on_screen() {
+  client_is 630 "$((BAR_HEIGHT + 570))" || return 1
+  local left right top bottom x y
+  read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
+  x=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
+  why="the 3:1 window's frame is $((left + 630 + right))x$((top + BAR_HEIGHT + 570 + bottom))+$((x - left))+$((y - top))"
+  [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + 630 + right)) -le 1920 ] &&
+    [ $((y + BAR_HEIGHT + 570 + bottom)) -le 1080 ]
+}
+poll on_screen || fail "the window grown to 3:1 near the corner is not all on the screen: $why"
 
 xdotool mousemove --window "$window" "$FILE_X" "$FILE_Y" click 1
 wait_for_words "$BAR_HEIGHT" "$((QUIT_Y + 10))" Quit
@@ -83,4 +112,4 @@ xdotool mousemove --window "$window" "$QUIT_X" "$QUIT_Y" click 1
 wait_for_exit 5
 kill "$wm_pid" 2>/dev/null || true
 [ "$exit_code" -eq 0 ] || fail "File > Quit ended the game with exit code $exit_code"
-echo "PASS: F11 fills the 1920x1080 screen with the title at 5x, centred on black, the menus open there; F11 again gives back the 1:1 window; File > Quit exits 0"
+echo "PASS: F11 fills the 1920x1080 screen with the title at 5x, centred on black, the menus open there; 2:1 chosen from the keyboard there, F11 again gives back the 2:1 window; a 1:1 window near the corner grown to 3:1 stays on the screen; File > Quit exits 0"

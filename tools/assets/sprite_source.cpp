@@ -9,7 +9,7 @@
 #include <set>
 
 #include "actors/sprite_sheet.h"
-#include "wall_pieces.h"
+#include "level/wall_pieces.h"
 
 namespace Assets {
 namespace {

@@ -44,7 +44,7 @@ struct Placement {
   std::vector<std::pair<int, int>> places;  // top left corners in the sheet
 };
 
-// Every picture the sheet needs, laid out from actors/sprite_sheet.h and wall_pieces.h. The
+// Every picture the sheet needs, laid out from actors/sprite_sheet.h and level/wall_pieces.h. The
 // strip cells nobody else claims share the plain block "wall".
 const std::vector<Placement>& SheetLayout();
 

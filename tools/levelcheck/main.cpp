@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string_view>
 
-#include "join_walls.h"
-#include "level_check.h"
+#include "level/join_walls.h"
+#include "level/level_check.h"
 
 namespace {
 

@@ -82,13 +82,15 @@ Options ParseArguments(const std::vector<std::string>& args, const std::string& 
       while (!dir.empty() && dir.back() == '/') dir.pop_back();
       options.dataDir = dir;
     } else if (name == "--seed") {
-      const std::optional<std::uint64_t> seed = replay::ParseWholeNumber(*value, std::numeric_limits<std::uint64_t>::max());
+      const std::optional<std::uint64_t> seed =
+          replay::ParseWholeNumber(*value, std::numeric_limits<std::uint64_t>::max());
       if (!seed) throw UsageError("--seed: expected a whole number from 0, found " + Quoted(*value));
       options.seed = *seed;
     } else if (name == "--frames") {
       const std::optional<std::uint64_t> frames = replay::ParseWholeNumber(*value, replay::kMaxFrame);
       if (!frames) throw UsageError("--frames: expected a whole number from 0, found " + Quoted(*value));
       options.frames = static_cast<int>(*frames);
+      options.framesGiven = true;
     } else if (name == "--input") {
       options.inputFile = *value;
     } else if (name == "--trace") {

@@ -53,11 +53,18 @@ int Main(const std::vector<std::string>& args, const std::string& defaultDataDir
       return 0;
     }
 
-    std::vector<replay::ScriptEvent> script;
+    Options run = options;
+    replay::Script script;
     if (!options.inputFile.empty()) {
       std::ifstream input(options.inputFile);
       if (!input) throw UsageError("cannot read the input file " + options.inputFile);
-      script = replay::ParseInput(input, options.inputFile);
+      script = replay::ParseScript(input, options.inputFile);
+    }
+    // A replay plays on what it was played on, its own seed and clock, and its own frames.
+    if (script.replay) {
+      replay::CheckPlayedOn(*script.replay, options.dataDir, options.inputFile);
+      static_cast<replay::RunOptions&>(run) = replay::ReplayRun(*script.replay, options.dataDir);
+      if (options.framesGiven) run.frames = options.frames;
     }
 
     std::ofstream traceFile;
@@ -70,7 +77,7 @@ int Main(const std::vector<std::string>& args, const std::string& defaultDataDir
       trace = &traceFile;
     }
 
-    const int exitCode = RunGame(options, script, trace, {});
+    const int exitCode = RunGame(run, script.events, trace, {});
     if (trace && !trace->flush())
       throw UsageError("cannot write the trace " +
                        (options.traceFile == "-" ? "to standard output" : options.traceFile));

@@ -38,6 +38,7 @@ struct Options : replay::RunOptions {
   std::string pngDir;      // empty: no pictures
   FrameSet pngFrames;      // which frames get a picture; empty: every frame
   bool help = false;       // --help: print the usage and do nothing else
+  bool framesGiven = false;  // --frames was given: a replay plays that many frames, not its own
 };
 
 // The usage line printed by --help and after a bad argument.

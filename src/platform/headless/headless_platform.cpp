@@ -71,6 +71,10 @@ void HeadlessPlatform::SetWindowSize(std::int32_t widthTwips, std::int32_t heigh
   windowHeightTwips_ = heightTwips;
 }
 
+double HeadlessPlatform::ClockTimeOfDay() const {
+  return timesRead_ < options_.timesOfDay.size() ? options_.timesOfDay[timesRead_++] : options_.timeOfDay;
+}
+
 void HeadlessPlatform::LogError(const std::string& text) {
   loggedErrors_.push_back(text);
   Platform::LogError(text);

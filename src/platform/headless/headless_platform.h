@@ -14,15 +14,17 @@
 
 class HeadlessPlatform : public Platform {
  public:
-  // The time of day of a test or a gobbler-sim run, seconds since midnight: noon, whatever the
-  // clock says, so that a run gives the same game every time.
+  // The time of day of a game that is not given one: noon, as every test and gobbler-sim play.
   static constexpr double kFixedTimeOfDay = 12 * 3600.0;
 
   struct Options {
     std::string programFolder;           // where gb.bmp, leveldata/ and sounds/ lie
     std::uint64_t seed = 1;              // the random generator's seed
-    double timeOfDay = kFixedTimeOfDay;  // seconds since midnight
-    bool hasCounter = true;              // false: only the millisecond clock
+    double timeOfDay = kFixedTimeOfDay;  // seconds since midnight, fixed
+    // The clock of a recorded game: the time of day of each frame that reads it, in order; the
+    // fixed time once they run out.
+    std::vector<double> timesOfDay;
+    bool hasCounter = true;  // false: only the millisecond clock
     std::int64_t counterFrequency = 10'000'000;
     std::uint32_t millisecondStart = 0;  // timeGetTime at counter 0
     int twipsPerPixel = 15;
@@ -69,7 +71,7 @@ class HeadlessPlatform : public Platform {
   int TwipsPerPixelY() const override { return options_.twipsPerPixel; }
   void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) override;
   std::string AppPath() const override { return options_.programFolder; }
-  double Timer() const override { return options_.timeOfDay; }
+  double ClockTimeOfDay() const override;
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
   void LogError(const std::string& text) override;
   [[noreturn]] void End(int exitCode) override;
@@ -81,4 +83,5 @@ class HeadlessPlatform : public Platform {
   std::int32_t windowHeightTwips_ = 0;
   std::vector<std::string> loggedErrors_;
   std::shared_ptr<const GlyphFont> font_;
+  mutable std::size_t timesRead_ = 0;  // of options_.timesOfDay
 };

@@ -95,6 +95,12 @@ int WindowsKeyCode(SDL_Keycode key, Uint16 modifiers) {
   }
 }
 
+// Windows' shift-state bits of a key message: 1 Shift, 2 Ctrl, 4 Alt.
+int ShiftState(Uint16 modifiers) {
+  return ((modifiers & KMOD_SHIFT) != 0 ? 1 : 0) | ((modifiers & KMOD_CTRL) != 0 ? 2 : 0) |
+         ((modifiers & KMOD_ALT) != 0 ? 4 : 0);
+}
+
 }  // namespace
 
 std::optional<Message> SdlPlatform::NextMessage() {
@@ -142,6 +148,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       if (event.button.button != SDL_BUTTON_LEFT) break;
       // A press and its release can arrive together: ImGui must see each state for one frame.
       if (mouseFramePending_) RunUiFrame();
+      // On the game area, with no menu or box over it (the policy sees them), a click resumes.
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        const SDL_Point at{event.button.x, event.button.y};
+        const SDL_Rect gameArea = GameAreaPlace();
+        if (SDL_PointInRect(&at, &gameArea)) Carry(InputPolicy::Clicked(WhatIsOpen()));
+      }
       mouse_.x = static_cast<float>(event.button.x);
       mouse_.y = static_cast<float>(event.button.y);
       mouse_.down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -151,8 +163,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) Queue(InputPolicy::CloseRequested());
       // The player looked away: a notification took the keyboard, or the window went down.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+      // Its menus close, as a window's do: and Alt released as the keyboard left (Alt+Tab) reached
+      // the bar just before this came.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         Queue(InputPolicy::LookedAway());
+        LeaveMenuBar();
+      }
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.x = mouse_.y = -1.0f;
       framesWanted_ = std::max(framesWanted_, 1);
       shown_.stale = true;  // exposed, resized, moved: the window may have lost its pixels
@@ -166,11 +182,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       Carry(input_.KeyDown({WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod), event.key.repeat != 0,
-                            (event.key.keysym.mod & KMOD_ALT) != 0},
+                            (event.key.keysym.mod & KMOD_ALT) != 0, ShiftState(event.key.keysym.mod)},
                            WhatIsOpen()));
       break;
     case SDL_KEYUP:
-      input_.KeyUp(WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod));
+      Carry(input_.KeyUp(WindowsKeyCode(event.key.keysym.sym, event.key.keysym.mod), WhatIsOpen()));
       break;
     case SDL_CONTROLLERBUTTONDOWN:
       HandlePadButton(event.cbutton);
@@ -195,10 +211,8 @@ void SdlPlatform::Carry(const InputOutcome& outcome) {
     box_.closeRequested = true;
     framesWanted_ = std::max(framesWanted_, 2);
   }
-  if (outcome.closeMenus) {
-    closeMenusAsked_ = true;
-    framesWanted_ = std::max(framesWanted_, 2);
-  }
+  if (outcome.closeMenus) MenuBack();
+  if (outcome.menuKey != MenuKey::None) CarryMenuKey(outcome.menuKey, outcome.menu);
   if (outcome.toggleFullScreen) ToggleFullScreen();
 }
 
@@ -238,5 +252,5 @@ void SdlPlatform::ClosePad(SDL_JoystickID id) {
 }
 
 bool SdlPlatform::MenuOpen() const {
-  return imguiReady_ && !box_.open && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  return imguiReady_ && !box_.open && (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || BarHasKeys());
 }

@@ -2,6 +2,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -17,6 +18,8 @@ const char* SdlPlatform::StartMenus() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the game writes nothing to disk
   io.LogFilename = nullptr;
+  // The menus' keys (CarryMenuKey) move through them as ImGui's keyboard navigation.
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   ImGui::StyleColorsLight();
   ImGuiStyle& style = ImGui::GetStyle();
   style.WindowRounding = 0.0f;
@@ -92,6 +95,7 @@ void SdlPlatform::RunUiFrame() {
   DrawPauseNotice();
   DrawMessageBox();
   ImGui::Render();
+  FitClient();  // around the bar as this frame drew it
 }
 
 void SdlPlatform::ShowStatus(const GameStatus& status) {
@@ -114,7 +118,7 @@ void SdlPlatform::DrawPauseNotice() {
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
   if (ImGui::Begin("###paused", nullptr, kNotice)) {
     ImGui::PushTextWrapPos(width - 2.0f * ImGui::GetStyle().WindowPadding.x);
-    ImGui::TextUnformatted(kPausedNotice.data(), kPausedNotice.data() + kPausedNotice.size());
+    ImGui::TextUnformatted(kPausedNoticeKeys.data(), kPausedNoticeKeys.data() + kPausedNoticeKeys.size());
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
@@ -135,6 +139,8 @@ void SdlPlatform::DrawMenuBar() {
   ImGui::PopStyleVar();
   if (!barShown) return;
   int closedDepth = 0;  // > 0 while walking the entries of a closed menu
+  int menu = 0;         // the bar's menus, counted
+  openMenu_ = -1;
   for (std::size_t i = 0; i < kMenuBar.size(); ++i) {
     const MenuEntry& entry = kMenuBar[i];
     // Captions are string literals, so their views end in a terminating zero.
@@ -144,15 +150,16 @@ void SdlPlatform::DrawMenuBar() {
       case MenuEntry::Kind::Submenu:
         if (closedDepth > 0) {
           ++closedDepth;
-        } else if (ImGui::BeginMenu(caption)) {
+        } else if (entry.kind == MenuEntry::Kind::Submenu && !SubmenuFitsBeside(i) ? BeginMenuBelow(caption)
+                                                                                   : ImGui::BeginMenu(caption)) {
           // An open menu's header is not the last item any more; it has not moved either.
           entryRects_[i].frame = uiFrame_;
-          // Closing the bar's menu closes its submenus with it.
-          if (closeMenusAsked_ && entry.kind == MenuEntry::Kind::Menu) ImGui::CloseCurrentPopup();
+          if (entry.kind == MenuEntry::Kind::Menu) openMenu_ = menu;
         } else {
           entryRects_[i] = ItemRect();
           closedDepth = 1;
         }
+        if (entry.kind == MenuEntry::Kind::Menu) ++menu;
         break;
       case MenuEntry::Kind::End:
         if (closedDepth > 0)
@@ -173,10 +180,145 @@ void SdlPlatform::DrawMenuBar() {
         break;
     }
   }
-  closeMenusAsked_ = false;
   menuBarWidth_ = static_cast<int>(std::ceil(ImGui::GetCursorPosX()));
   menuBarHeight_ = static_cast<int>(std::ceil(ImGui::GetWindowHeight()));
   ImGui::EndMainMenuBar();
+}
+
+// --- The menus from the keyboard ---
+// ImGui's keyboard navigation marks, opens, closes and chooses; a menu key of the policy becomes
+// its keys, each down for one UI frame and up the next, all before the window is painted again.
+
+namespace {
+constexpr const char* kBarWindow = "##MainMenuBar";  // the window ImGui's main menu bar draws in
+constexpr int kMenuDepth = 3;                        // the bar, its menus and their submenus
+}  // namespace
+
+bool SdlPlatform::BarHasKeys() const {
+  // The bar's own layer, marked from the keyboard: a click leaves it unmarked, with the game.
+  const ImGuiContext& ui = *ImGui::GetCurrentContext();
+  return ui.NavWindow != nullptr && ui.NavWindow == ImGui::FindWindowByName(kBarWindow) &&
+         ui.NavLayer == ImGuiNavLayer_Menu && !ui.NavDisableHighlight;
+}
+
+void SdlPlatform::PressUiKey(ImGuiKey key) {
+  ImGuiIO& io = ImGui::GetIO();
+  bool& down = io.KeysDown[io.KeyMap[key]];
+  down = true;
+  RunUiFrame();
+  down = false;
+  RunUiFrame();
+  framesWanted_ = std::max(framesWanted_, 2);  // a menu that opened shows from its second frame
+}
+
+void SdlPlatform::CarryMenuKey(MenuKey key, int menu) {
+  if (!imguiReady_) return;
+  switch (key) {
+    case MenuKey::None:
+      break;
+    case MenuKey::ReachBar:
+      ReachMenuBar(0);
+      break;
+    case MenuKey::LeaveBar:
+      LeaveMenuBar();
+      break;
+    case MenuKey::OpenMenu:
+      ReachMenuBar(menu);
+      PressUiKey(ImGuiKey_DownArrow);
+      break;
+    case MenuKey::Up:
+      PressUiKey(ImGuiKey_UpArrow);
+      break;
+    case MenuKey::Down:
+      PressUiKey(ImGuiKey_DownArrow);
+      break;
+    case MenuKey::Left:
+    case MenuKey::Right: {
+      // Out of a menu of the bar, the mark lands on the next title: its menu opens in turn.
+      const bool menuWasOpen = openMenu_ >= 0;
+      PressUiKey(key == MenuKey::Left ? ImGuiKey_LeftArrow : ImGuiKey_RightArrow);
+      RunUiFrame();  // ImGui hands a move out of a bar's menu to the bar a frame later
+      if (menuWasOpen && openMenu_ < 0 && BarHasKeys()) PressUiKey(ImGuiKey_DownArrow);
+      break;
+    }
+    case MenuKey::Choose:
+      PressUiKey(ImGuiKey_Space);  // ImGui's key for activating; its Enter is for text
+      break;
+  }
+}
+
+void SdlPlatform::ReachMenuBar(int menu) {
+  LeaveMenuBar();
+  // ImGui's own way to a window's menu layer: Alt pressed and released alone, with the window
+  // focused as Alt is released (the main menu bar gives the focus away at every frame's end
+  // while its menu layer is not in use). The first title is marked; the arrows take the mark
+  // to the menu asked for.
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyAlt = true;
+  RunUiFrame();
+  ImGui::SetWindowFocus(kBarWindow);
+  io.KeyAlt = false;
+  RunUiFrame();
+  for (int i = 0; i < menu; ++i) PressUiKey(ImGuiKey_RightArrow);
+}
+
+void SdlPlatform::LeaveMenuBar() {
+  if (!imguiReady_) return;
+  for (int level = 0; level < kMenuDepth && MenuOpen(); ++level) PressUiKey(ImGuiKey_Escape);
+}
+
+void SdlPlatform::MenuBack() {
+  if (!imguiReady_) return;
+  // A bar menu closed from the keyboard leaves its title marked, the bar with the keys; one the
+  // mouse opened gives them back to the game at once.
+  const int closing = openMenu_;
+  const bool fromKeyboard = !ImGui::GetCurrentContext()->NavDisableHighlight;
+  PressUiKey(ImGuiKey_Escape);
+  if (fromKeyboard && closing >= 0 && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) ReachMenuBar(closing);
+}
+
+float SdlPlatform::SubmenuWidth(std::size_t submenu) const {
+  int widest = 0;
+  int depth = 0;
+  for (std::size_t i = submenu + 1; i < kMenuBar.size() && depth >= 0; ++i) {
+    const MenuEntry::Kind kind = kMenuBar[i].kind;
+    if (kind == MenuEntry::Kind::End) {
+      --depth;
+    } else {
+      if (depth == 0 && entryRects_[i].frame != 0) widest = std::max(widest, entryRects_[i].rect.w);
+      if (kind == MenuEntry::Kind::Submenu) ++depth;
+    }
+  }
+  return widest > 0 ? static_cast<float>(widest) + 2.0f * ImGui::GetStyle().WindowPadding.x : 0.0f;
+}
+
+bool SdlPlatform::SubmenuFitsBeside(std::size_t submenu) const {
+  const float width = SubmenuWidth(submenu);
+  const float left = ImGui::GetWindowPos().x;
+  const float right = left + ImGui::GetWindowWidth();
+  return right + width <= ImGui::GetIO().DisplaySize.x || left - width >= 0.0f;
+}
+
+bool SdlPlatform::BeginMenuBelow(const char* caption) {
+  // ImGui sets a submenu beside its menu, over it where neither side has room, and only what a
+  // menu bar opens below it: for the length of the call the entry's row stands as a menu bar.
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float top = at.y - std::floor(style.ItemSpacing.y * 0.5f);
+  const float bottom = at.y + ImGui::GetTextLineHeight() + std::ceil(style.ItemSpacing.y * 0.5f);
+  ImGui::PushClipRect(ImVec2(menu->Pos.x, top), ImVec2(menu->Pos.x + menu->Size.x, bottom), true);
+  menu->DC.MenuBarAppending = true;
+  // Half the padding above and below its entries: the whole window may be only 114 pixels high.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
+                      ImVec2(style.WindowPadding.x, std::floor(style.WindowPadding.y * 0.5f)));
+  const bool open = ImGui::BeginMenu(caption);
+  ImGui::PopStyleVar();
+  menu->DC.MenuBarAppending = false;
+  // ImGui::PopClipRect, for the menu, which an open submenu no longer is the current window of.
+  menu->DrawList->PopClipRect();
+  menu->ClipRect = menu->DrawList->_ClipRectStack.back();
+  return open;
 }
 
 std::optional<SDL_Rect> SdlPlatform::MenuEntryRect(std::string_view name) const {

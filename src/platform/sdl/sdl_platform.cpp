@@ -61,8 +61,8 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()), cues_([this](const std::strin
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     LogError(std::string("game controllers cannot be used: ") + SDL_GetError());
 
-  clientWidth_ = kGameAreaWidth;
-  clientHeight_ = kGameAreaHeight;
+  clientWidth_ = roomWidth_ = kGameAreaWidth;
+  clientHeight_ = roomHeight_ = kGameAreaHeight;
   window_ = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              clientWidth_, clientHeight_, SDL_WINDOW_SHOWN);
   if (window_ == nullptr) fail("cannot open the game window");
@@ -80,9 +80,8 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()), cues_([this](const std::strin
   const char* menusFailed = StartMenus();
   if (menusFailed != nullptr) fail(menusFailed);
 
-  // One frame measures the menu bar; then the client takes its size around the game area.
+  // One frame measures the menu bar and fits the client around it and the game area.
   RunUiFrame();
-  ResizeClient(kGameAreaWidth, menuBarHeight_ + kGameAreaHeight);
   Paint();
 }
 
@@ -173,21 +172,45 @@ void SdlPlatform::SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwip
   const auto pixels = [](std::int32_t twips, int perPixel) {
     return static_cast<int>(std::lround(static_cast<double>(twips) / perPixel));
   };
-  const int width = pixels(widthTwips, twipsPerPixelX_) - kWindowFrameWidth;
-  const int height = pixels(heightTwips, twipsPerPixelY_) - kWindowFrameHeight + menuBarHeight_;
-  ResizeClient(width, height);
+  roomWidth_ = std::max(1, pixels(widthTwips, twipsPerPixelX_) - kWindowFrameWidth);
+  roomHeight_ = std::max(1, pixels(heightTwips, twipsPerPixelY_) - kWindowFrameHeight);
+  FitClient();
   Paint();
 }
 
-void SdlPlatform::ResizeClient(int width, int height) {
-  width = std::max(width, std::max(menuBarWidth_, 1));
-  height = std::max(height, menuBarHeight_ + 1);
+void SdlPlatform::FitClient() {
+  // In full screen the room is only kept: leaving it fits the window around the bar as the
+  // window draws it, not the larger full-screen one.
+  if (fullScreen_) return;
+  const int width = std::max(roomWidth_, std::max(menuBarWidth_, 1));
+  const int height = menuBarHeight_ + roomHeight_;
   if (width == clientWidth_ && height == clientHeight_) return;
+  const bool grows = width > clientWidth_ || height > clientHeight_;
+  const int display = SDL_GetWindowDisplayIndex(window_);  // the one it is on before it grows
   clientWidth_ = width;
   clientHeight_ = height;
-  // In full screen the size is kept for the window that leaving it gives back.
-  if (!fullScreen_) SDL_SetWindowSize(window_, width, height);
+  SDL_SetWindowSize(window_, width, height);
+  if (grows) KeepOnDisplay(display);
   framesWanted_ = std::max(framesWanted_, 1);
+}
+
+void SdlPlatform::KeepOnDisplay(int display) {
+  SDL_Rect usable{};
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  // The frame the window manager draws around the client (none without one).
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  // Moved back only as far as it must; a frame larger than the area keeps its top left corner,
+  // the caption and the menu bar, on it.
+  const int frameX = std::max(usable.x, std::min(x - left, usable.x + usable.w - (left + clientWidth_ + right)));
+  const int frameY = std::max(usable.y, std::min(y - top, usable.y + usable.h - (top + clientHeight_ + bottom)));
+  if (frameX + left != x || frameY + top != y) SDL_SetWindowPosition(window_, frameX + left, frameY + top);
 }
 
 void SdlPlatform::ToggleFullScreen() {
@@ -199,7 +222,7 @@ void SdlPlatform::ToggleFullScreen() {
   }
   if (!fullScreen_) {
     ScaleMenus(1);
-    SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
+    RunUiFrame();  // measures the bar at its window size, and fits the window around it
   }
   framesWanted_ = std::max(framesWanted_, 2);  // the next wait paints the new picture
   shown_.stale = true;
@@ -316,7 +339,7 @@ std::string SdlPlatform::AppPath() const {
   return ".";
 }
 
-double SdlPlatform::Timer() const {
+double SdlPlatform::ClockTimeOfDay() const {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};

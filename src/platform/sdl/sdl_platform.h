@@ -40,7 +40,7 @@ class SdlPlatform : public Platform {
   int TwipsPerPixelY() const override { return twipsPerPixelY_; }
   void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) override;
   std::string AppPath() const override;
-  double Timer() const override;
+  double ClockTimeOfDay() const override;
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
 
   // --- For tests and tools ---
@@ -72,6 +72,8 @@ class SdlPlatform : public Platform {
   int MenuBarHeight() const { return menuBarHeight_; }
   int MenuBarWidth() const { return menuBarWidth_; }
   SDL_Window* Window() const { return window_; }
+  // A menu of the bar is open, or the bar has the keys: the game's message step waits.
+  bool MenuHolds() const { return MenuOpen(); }
 
  private:
   // Longest sleep while a menu is open or ImGui still wants frames (about 60 pictures a second).
@@ -144,8 +146,32 @@ class SdlPlatform : public Platform {
   // area, the menus and box, the window's size), and remembers it as shown.
   bool PictureChanged();
   EntryRect ItemRect() const;
+  // A menu of the bar is open, or the bar has the keys: the game is held, the menus take keys.
   bool MenuOpen() const;
-  void ResizeClient(int width, int height);
+  // The bar's titles have the keys, one of them marked, no menu open.
+  bool BarHasKeys() const;
+  // The menus' keys, carried out through ImGui's keyboard navigation.
+  void CarryMenuKey(MenuKey key, int menu);
+  // Presses and releases the key for ImGui alone, one UI frame each.
+  void PressUiKey(ImGuiKey key);
+  // The bar takes the keys, the title of its menu `menu` (from 0) marked.
+  void ReachMenuBar(int menu);
+  // Every menu closes, and the bar gives the keys back to the game.
+  void LeaveMenuBar();
+  // Escape: the innermost menu closes.
+  void MenuBack();
+  // The submenu of that entry of kMenuBar as last drawn: its width, 0 before it ever was; whether
+  // it has room beside the menu being drawn, its parent.
+  float SubmenuWidth(std::size_t submenu) const;
+  bool SubmenuFitsBeside(std::size_t submenu) const;
+  // ImGui::BeginMenu for a submenu that opens below its entry (above, where there is no room
+  // below), its entry left to read.
+  bool BeginMenuBelow(const char* caption);
+  // Sizes the window's client around the menu bar and the room the game asked for under it
+  // (in full screen, only once it leaves), keeping a window that grows on its display.
+  void FitClient();
+  // Moves the window back onto the display's usable area, as far as it must.
+  void KeepOnDisplay(int display);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -162,7 +188,7 @@ class SdlPlatform : public Platform {
   int framesWanted_ = 0;  // ImGui frames still to run before the picture settles
   MouseState mouse_;
   bool mouseFramePending_ = false;  // a button change that ImGui has not seen yet
-  bool closeMenusAsked_ = false;    // Escape: the next UI frame closes the open menus
+  int openMenu_ = -1;               // the bar's menu the latest UI frame drew open, counted from 0
   MessageBoxState box_;
   std::map<SDL_JoystickID, Pad> pads_;  // by instance id
 
@@ -179,7 +205,9 @@ class SdlPlatform : public Platform {
   std::uint64_t presents_ = 0;
 
   bool fullScreen_ = false;
-  int clientWidth_ = 0;   // the window's client as the game sized it; kept in full screen
+  int roomWidth_ = 0;  // the room under the menu bar the game sized its window for, in pixels
+  int roomHeight_ = 0;
+  int clientWidth_ = 0;  // the window's client around it, as last set; kept in full screen
   int clientHeight_ = 0;
   int menuBarHeight_ = 0;
   int menuBarWidth_ = 0;

@@ -1,3 +1,7 @@
+// The browser platform's window, clocks and sound: the canvas and the page's menu bar, message
+// box and notices, the waits that give the browser back (Asyncify), Web Audio under the shared
+// cue rules. Its input is web_input.cpp's; the page's side of every call is GobblerPage
+// (site/page.js and the rooms it gathers); the program is src/app/web_main.cpp.
 #include "web_platform.h"
 
 #include <emscripten.h>
@@ -10,23 +14,17 @@
 
 namespace {
 
-// The page's side of each call lives in site/page.js as GobblerPage.
+// The page's side of each call: GobblerPage in site/page.js.
 EM_JS(void, page_build_menus, (const char* table), { GobblerPage.buildMenus(UTF8ToString(table)); });
-EM_JS(void, page_build_touch_pad, (const char* table), { GobblerPage.buildTouchPad(UTF8ToString(table)); });
 EM_JS(void, page_set_checked, (const char* name, int checked), {
   GobblerPage.setChecked(UTF8ToString(name), checked != 0);
 });
 EM_JS(void, page_present, (const std::uint32_t* pixels, int width, int height), {
   GobblerPage.present(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height);
 });
-EM_JS(void, page_close_box, (), { GobblerPage.closeBox(); });
-// Escape in the menus: the page closes one level at a time, as a menubar does.
-EM_JS(void, page_close_menus, (), { GobblerPage.escapeMenus(); });
-EM_JS(void, page_toggle_full_screen, (), { GobblerPage.toggleFullScreen(); });
-EM_JS(int, page_menu_open, (), { return GobblerPage.menuOpen() ? 1 : 0; });
-EM_ASYNC_JS(void, page_wait_for_menus_closed, (), { await GobblerPage.menusClosed(); });
 EM_JS(void, page_show_paused, (const char* notice), { GobblerPage.showPaused(notice ? UTF8ToString(notice) : null); });
 EM_JS(void, page_show_score_line, (int level, int score, int lives), { GobblerPage.showScoreLine(level, score, lives); });
+EM_JS(void, page_frame_done, (), { GobblerPage.frameDone(); });
 EM_ASYNC_JS(void, page_message_box, (const char* text, const char* title), {
   await GobblerPage.messageBox(UTF8ToString(text), UTF8ToString(title));
 });
@@ -45,39 +43,6 @@ EM_JS(void, page_silence, (), { GobblerPage.silence(); });
 EM_JS(int, page_playing, (), { return GobblerPage.playing() ? 1 : 0; });
 EM_ASYNC_JS(int, page_wake_sound, (), { return await GobblerPage.wakeSound() ? 1 : 0; });
 EM_JS(void, page_rest_sound, (), { GobblerPage.restSound(); });
-
-// A game controller's buttons by their index in the browser's standard mapping.
-struct PadButtonIndex {
-  int index;
-  PadButton button;
-};
-constexpr PadButtonIndex kStandardPadButtons[] = {
-    {14, PadButton::DpadLeft}, {15, PadButton::DpadRight}, {12, PadButton::DpadUp},
-    {13, PadButton::DpadDown}, {9, PadButton::Start},      {0, PadButton::A},
-    {8, PadButton::Pause},
-};
-
-// The direction pad a touch screen shows, in the page's reading order: each button's place in
-// the pad's grid, its caption and its name for a screen reader.
-struct TouchPadButton {
-  PadButton button;
-  const char* place;  // the grid area of page.css
-  const char* caption;
-  const char* name;
-};
-constexpr TouchPadButton kTouchPad[] = {
-    {PadButton::DpadUp, "up", "\u25B2", "Up"},        {PadButton::DpadLeft, "left", "\u25C0", "Left"},
-    {PadButton::Pause, "pause", "\u275A\u275A", "Pause"}, {PadButton::DpadRight, "right", "\u25B6", "Right"},
-    {PadButton::DpadDown, "down", "\u25BC", "Down"},
-};
-
-// The touch pad as the page reads it: one button a line, "place|caption|name".
-std::string TouchPadText() {
-  std::string text;
-  for (const TouchPadButton& button : kTouchPad)
-    text += std::string(button.place) + "|" + button.caption + "|" + button.name + "\n";
-  return text;
-}
 
 // The menu table as the page reads it: one entry a line, "kind|name|caption|item number" (-1
 // for entries that are not items). An item right in a menu of the bar is a command (Pause,
@@ -128,7 +93,7 @@ WebPlatform::WebPlatform(Options options) : Platform(options.seed.value_or(MakeS
 }
 
 void WebPlatform::BuildWindow() {
-  page_build_touch_pad(TouchPadText().c_str());
+  BuildTouchPad();
   page_build_menus(MenuTableText().c_str());
   const std::array<bool, kMenuItemCount> checked = InitialCheckMarks();
   for (const MenuEntry& entry : kMenuBar)
@@ -218,87 +183,19 @@ bool WebPlatform::Sound::Wake() { return page_wake_sound() != 0; }
 
 void WebPlatform::Sound::Rest() { page_rest_sound(); }
 
-// --- Input ---
-
-WindowState WebPlatform::WhatIsOpen() const { return {boxOpen_, page_menu_open() != 0, ShowsPaused()}; }
-
-void WebPlatform::Carry(const InputOutcome& outcome) {
-  Queue(outcome);
-  if (outcome.closeBox) page_close_box();
-  if (outcome.closeMenus) page_close_menus();
-  if (outcome.toggleFullScreen) page_toggle_full_screen();
-}
-
-bool WebPlatform::KeyDown(const KeyPress& key) {
-  const InputOutcome outcome = input_.KeyDown(key, WhatIsOpen());
-  Carry(outcome);
-  return outcome.taken;
-}
-
-void WebPlatform::KeyUp(int keyCode) { input_.KeyUp(keyCode); }
-
-void WebPlatform::PadButtonDown(int button) {
-  for (const PadButtonIndex& mapping : kStandardPadButtons)
-    if (mapping.index == button) Carry(input_.PadButtonDown(mapping.button, WhatIsOpen()));
-}
-
-void WebPlatform::PadStickMoved(int pad, double x, double y) {
-  Carry(input_.PadStickMoved(sticks_[pad], x, y, WhatIsOpen()));
-}
-
-bool WebPlatform::FingerMoved(double dx, double dy) {
-  const InputOutcome outcome = InputPolicy::FingerMoved(dx, dy, WhatIsOpen());
-  Carry(outcome);
-  return outcome.taken;
-}
-
-void WebPlatform::Tapped() { Carry(InputPolicy::Tapped(WhatIsOpen())); }
-
-void WebPlatform::TouchPadButtonDown(int button) {
-  if (button >= 0 && button < static_cast<int>(std::size(kTouchPad)))
-    Carry(input_.PadButtonDown(kTouchPad[button].button, WhatIsOpen()));
-}
-
-void WebPlatform::MenuChosen(MenuItem item) { Carry(InputPolicy::MenuChosen(item, WhatIsOpen())); }
-
-void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway()); }
-
-void WebPlatform::Play(const Message& message) {
-  switch (message.kind) {
-    case Message::Kind::KeyDown:
-      KeyDown({message.keyCode, false, false});
-      KeyUp(message.keyCode);
-      break;
-    case Message::Kind::MenuCommand:
-      MenuChosen(message.item);
-      break;
-    case Message::Kind::LostFocus:
-      LookedAway();
-      break;
-    case Message::Kind::Close:
-      Carry(InputPolicy::CloseRequested());
-      break;
-  }
-}
-
 // --- The window ---
 
-std::optional<Message> WebPlatform::NextMessage() {
-  while (page_menu_open() != 0) {
-    Paint();
-    page_wait_for_menus_closed();
-  }
-  return Platform::NextMessage();
-}
-
 void WebPlatform::ShowStatus(const GameStatus& status) {
-  if (status.paused != ShowsPaused()) page_show_paused(status.paused ? std::string(kPausedNotice).c_str() : nullptr);
+  if (status.paused != ShowsPaused()) page_show_paused(status.paused ? std::string(kPausedNoticeTouch).c_str() : nullptr);
   // The score line for a screen reader, only when it says something new.
   const GameStatus& shown = Status();
   if (status.inPlay && (!shown.inPlay || status.level != shown.level || status.score != shown.score ||
                         status.lives != shown.lives))
     page_show_score_line(status.level, status.score, status.lives);
   Platform::ShowStatus(status);
+  // Every frame ends here: the page counts them, so a check that the game stood still can
+  // first see that frames ran.
+  page_frame_done();
 }
 
 void WebPlatform::SetMenuChecked(MenuItem item, bool checked) {
@@ -326,51 +223,6 @@ void WebPlatform::Paint() {
   if (shown_.Update(*this)) Present(shown_.Picture());
 }
 
-double WebPlatform::Timer() const {
+double WebPlatform::ClockTimeOfDay() const {
   return options_.timeOfDay.value_or(std::clamp(page_time_of_day(), 0.0, 86399.999999));
 }
-
-// --- What the page calls: each raw input, handed to the platform of the game that runs ---
-
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE int gobbler_key_down(int keyCode, int repeat, int alt) {
-  WebPlatform* platform = WebPlatform::Active();
-  return platform != nullptr && platform->KeyDown({keyCode, repeat != 0, alt != 0}) ? 1 : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE void gobbler_key_up(int keyCode) {
-  if (WebPlatform* platform = WebPlatform::Active()) platform->KeyUp(keyCode);
-}
-
-EMSCRIPTEN_KEEPALIVE void gobbler_pad_button(int button) {
-  if (WebPlatform* platform = WebPlatform::Active()) platform->PadButtonDown(button);
-}
-
-EMSCRIPTEN_KEEPALIVE void gobbler_pad_stick(int pad, double x, double y) {
-  if (WebPlatform* platform = WebPlatform::Active()) platform->PadStickMoved(pad, x, y);
-}
-
-EMSCRIPTEN_KEEPALIVE int gobbler_finger_moved(double dx, double dy) {
-  WebPlatform* platform = WebPlatform::Active();
-  return platform != nullptr && platform->FingerMoved(dx, dy) ? 1 : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE void gobbler_tapped() {
-  if (WebPlatform* platform = WebPlatform::Active()) platform->Tapped();
-}
-
-EMSCRIPTEN_KEEPALIVE void gobbler_touch_pad_button(int button) {
-  if (WebPlatform* platform = WebPlatform::Active()) platform->TouchPadButtonDown(button);
-}
-
-EMSCRIPTEN_KEEPALIVE void gobbler_menu_chosen(int item) {
-  WebPlatform* platform = WebPlatform::Active();
-  if (platform != nullptr && item >= 0 && item < kMenuItemCount) platform->MenuChosen(static_cast<MenuItem>(item));
-}
-
-EMSCRIPTEN_KEEPALIVE void gobbler_looked_away() {
-  if (WebPlatform* platform = WebPlatform::Active()) platform->LookedAway();
-}
-
-}  // extern "C"

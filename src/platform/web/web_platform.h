@@ -1,8 +1,9 @@
 // The browser's platform: the game area is a canvas, the menu bar and the message box are HTML,
-// sound is Web Audio. The page (site/page.js) hands each raw input to the exported functions at
-// the end of web_platform.cpp, which ask the shared input policy and only queue; the game takes
-// the queue from NextMessage once per frame. Waits, pauses and the message box give the browser
-// back through Asyncify, so the game's blocking loop runs unchanged while the page stays live.
+// sound is Web Audio. The page (site/; README.md here maps the folder) hands each raw input
+// to the exported functions of web_input.cpp, which ask the shared input policy and only queue;
+// the game takes the queue from NextMessage once per frame. Waits, pauses and the message box
+// (web_platform.cpp) give the browser back through Asyncify, so the game's blocking loop runs
+// unchanged while the page stays live. The page's program and test mode are src/app/web_*.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +77,7 @@ class WebPlatform : public Platform {
   int TwipsPerPixelY() const override { return kTwipsPerPixel; }
   void SetWindowSize(std::int32_t widthTwips, std::int32_t heightTwips) override;
   std::string AppPath() const override { return kWebProgramFolder; }
-  double Timer() const override;
+  double ClockTimeOfDay() const override;
   const GlyphFont* BackBufferFont() const override { return font_.get(); }
 
  private:
@@ -100,6 +101,8 @@ class WebPlatform : public Platform {
     bool alertMade_ = false;
   };
 
+  // The touch screen's direction pad, from the input's table (web_input.cpp).
+  static void BuildTouchPad();
   // Queues the outcome's message and has the page carry out the rest: the box, full screen.
   void Carry(const InputOutcome& outcome);
   WindowState WhatIsOpen() const;

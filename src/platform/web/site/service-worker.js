@@ -4,33 +4,34 @@
 // new files, takes over and drops the older builds' caches: the next visit gets the new build.
 'use strict';
 
+const worker = /** @type {ServiceWorkerGlobalScope} */ (/** @type {unknown} */ (self));
 // Sites at other paths of the same origin keep caches of their own.
-const CACHE_PREFIX = `gobbler ${self.registration.scope} `;
+const CACHE_PREFIX = `gobbler ${worker.registration.scope} `;
 const CACHE = `${CACHE_PREFIX}${BUILD.version}`;
 
-self.addEventListener('install', (event) => {
+worker.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     // From the server: the browser's HTTP cache may still hold an older build's file.
     await cache.addAll(BUILD.files.map((name) => new Request(name, { cache: 'no-cache' })));
-    await self.skipWaiting();
+    await worker.skipWaiting();
   })());
 });
 
-self.addEventListener('activate', (event) => {
+worker.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys())
       if (name.startsWith(CACHE_PREFIX) && name !== CACHE) await caches.delete(name);
-    await self.clients.claim();
+    await worker.clients.claim();
   })());
 });
 
 // The page by its folder's address or with the test mode's options is index.html; a file the
 // build did not make (a test's input script) comes from the server.
-self.addEventListener('fetch', (event) => {
+worker.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   const url = new URL(event.request.url);
-  const scope = new URL(self.registration.scope);
+  const scope = new URL(worker.registration.scope);
   const page = url.origin === scope.origin && (url.pathname === scope.pathname || url.pathname === `${scope.pathname}index.html`);
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);

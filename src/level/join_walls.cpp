@@ -1,12 +1,12 @@
-#include "join_walls.h"
+#include "level/join_walls.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "level/wall_pieces.h"
 #include "platform/items.h"
-#include "wall_pieces.h"
 
 namespace {
 
@@ -24,6 +24,24 @@ std::vector<std::size_t> LineStarts(const std::string& text) {
 
 }  // namespace
 
+int JoinWalls(MazeGrid<Integer>& map) {
+  // Joining keeps every cell a wall or not, so the cells already rewritten still count as walls.
+  const auto wallAt = [&map](int x, int y) { return !InsideMaze(x, y) || IsWall(map[x][y]); };
+  int changed = 0;
+  for (int y = 0; y < kMazeRows; ++y)
+    for (int x = 0; x < kMazeColumns; ++x) {
+      if (!IsWall(map[x][y])) continue;
+      using namespace WallPieces;
+      const int neighbours = (wallAt(x, y - 1) ? kUp : 0) | (wallAt(x + 1, y) ? kRight : 0) |
+                             (wallAt(x, y + 1) ? kDown : 0) | (wallAt(x - 1, y) ? kLeft : 0);
+      const auto piece = static_cast<Integer>(CodeOf(neighbours));
+      if (map[x][y] == piece) continue;
+      map[x][y] = piece;
+      ++changed;
+    }
+  return changed;
+}
+
 std::variant<JoinedLevel, LevelError> JoinWalls(const std::string& text) {
   ItemReader items(text);
   const LevelResult result = ParseLevel(items);
@@ -32,10 +50,7 @@ std::variant<JoinedLevel, LevelError> JoinWalls(const std::string& text) {
 
   MazeGrid<Integer> map{};  // cells the rows do not reach are paths, as after a fresh start
   ApplyMapRows(level, map);
-  const auto wallAt = [&map](int x, int y) {
-    const bool inside = x >= 0 && x < kMazeColumns && y >= 0 && y < kMazeRows;
-    return !inside || IsWall(map[x][y]);
-  };
+  JoinWalls(map);
 
   const std::vector<std::size_t> lines = LineStarts(text);
   JoinedLevel joined{text, 0};
@@ -48,18 +63,11 @@ std::variant<JoinedLevel, LevelError> JoinWalls(const std::string& text) {
     if (text[at] == '"') ++at;
     if (text.compare(at, row.codes.size(), row.codes) != 0)
       return LevelError{row.place, "map row " + std::to_string(y) + " is not where it was read from"};
-    for (std::size_t column = 0; column < row.codes.size(); ++column) {
-      const int x = static_cast<int>(column);
-      const int r = static_cast<int>(y);
-      if (!IsWall(TileCodeOf(row.codes[column]))) continue;
-      using namespace WallPieces;
-      const int neighbours = (wallAt(x, r - 1) ? kUp : 0) | (wallAt(x + 1, r) ? kRight : 0) |
-                             (wallAt(x, r + 1) ? kDown : 0) | (wallAt(x - 1, r) ? kLeft : 0);
-      const char piece = static_cast<char>('0' + CodeOf(neighbours));
-      if (joined.text[at + column] != piece) {
-        joined.text[at + column] = piece;
-        ++joined.changedCells;
-      }
+    for (std::size_t x = 0; x < row.codes.size(); ++x) {
+      const char code = static_cast<char>('0' + map[x][y]);
+      if (joined.text[at + x] == code) continue;
+      joined.text[at + x] = code;
+      ++joined.changedCells;
     }
   }
   return joined;

@@ -1,5 +1,5 @@
 // The wall pieces: which tile code draws a wall cell joined to which of its four neighbours.
-// The sheet generator names the pictures from this table and `gobbler-levelcheck --join-walls`
+// The sheet generator names the pictures from this table and the wall joiner (join_walls.h)
 // writes the codes from it, so a joined maze always finds the picture it asks for.
 //
 // A cell's wall neighbours are a sum of the bits below; the piece's code is 1 + that sum, so the
