@@ -35,9 +35,18 @@ cleanup() {
 }
 trap cleanup EXIT
 # A time limit that ends the script (tests/e2e.cmake runs it under timeout) still cleans up, and
-# says so.
-trap 'echo "FAIL: the time limit ended the test in ${FUNCNAME[*]} ($BASH_COMMAND)" >&2; exit 143' TERM
+# says where it was, with the last picture of the window it took.
+trap 'echo "FAIL: the time limit ended the test in ${FUNCNAME[*]} (lines ${BASH_LINENO[*]}: $BASH_COMMAND); $(keep_last_window)" >&2; exit 143' TERM
 trap 'exit 130' INT HUP
+
+# Keeps the last window picture taken, which the work folder's cleanup would remove, and says where.
+keep_last_window() {
+  if cp "$work/window.png" "${TMPDIR:-/tmp}/gobbler-e2e-last-window.png" 2>/dev/null; then
+    echo "last window picture: ${TMPDIR:-/tmp}/gobbler-e2e-last-window.png"
+  else
+    echo "no window picture taken"
+  fi
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -149,8 +158,7 @@ wait_for_words() {
     [ -z "$missing" ] && return 0
     sleep 0.1
   done
-  cp "$work/window.png" "${TMPDIR:-/tmp}/gobbler-e2e-last-window.png" 2>/dev/null || true
-  fail "not shown:$missing (last window picture: ${TMPDIR:-/tmp}/gobbler-e2e-last-window.png)"
+  fail "not shown:$missing ($(keep_last_window))"
 }
 
 # Retries the check "$@" for up to 5 s, and at least three times: on a busy machine one try, with
