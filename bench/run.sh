@@ -50,11 +50,12 @@ google_bench() {
 google_bench frame_bench
 google_bench sim_bench --benchmark_filter='BM_Sim/play'
 
-# Displays of their own: Xvfb picks a free number and writes it to fd 3. The full-screen display
-# runs openbox, since without a window manager the X window keeps its size in full screen.
+# Displays of their own: Xvfb picks a free number and writes it to fd 3, and never starts afresh
+# when its last client leaves (which drops a connection that arrives meanwhile). The full-screen
+# display runs openbox, since without a window manager the X window keeps its size in full screen.
 start_display() {
   local name=$1 size=$2
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/$name.display" 2>"$work/$name.err" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/$name.display" 2>"$work/$name.err" &
   xvfb_pids+=($!)
   for _ in $(seq 100); do
     [ -s "$work/$name.display" ] && break

@@ -20,10 +20,20 @@ run() {
   local seeds
   for seeds in "$@"; do cp -n "$seeds" "$corpus"/ 2>/dev/null || true; done
   echo "fuzz: $target for ${seconds}s"
+  local log=$build/fuzz/$target.log status=0
   "$build/fuzz/$target" -max_total_time="$seconds" -artifact_prefix="$findings/$target-" -print_final_stats=1 \
-    "$corpus" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|Done)' || true
+    "$corpus" >"$log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|Done)' "$log" || true
   if ls "$findings/$target-"* >/dev/null 2>&1; then
     echo "fuzz: $target found problems:"; ls "$findings/$target-"*; return 1
+  fi
+  # A target that could not start, or ended early, has tested nothing.
+  local units
+  units=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n1)
+  if [ "$status" -ne 0 ] || [ "${units:-0}" -eq 0 ]; then
+    echo "fuzz: $target did not run (exit status $status, ${units:-no} inputs tried); the end of $log:"
+    tail -n 20 "$log"
+    return 1
   fi
 }
 

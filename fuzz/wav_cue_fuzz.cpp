@@ -26,12 +26,12 @@ const SDL_AudioSpec kOutputs[] = {Output(44100, AUDIO_S16SYS, 1), Output(48000, 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<Uint8> bytes(data, data + size);
   for (const SDL_AudioSpec& output : kOutputs) {
-    const auto samples = DecodeCue(bytes, output);
-    if (!samples) continue;
+    const CueSamples cue = DecodeCue(bytes, output);
+    if (!cue.problem.empty()) continue;
     const std::size_t frameBytes = SDL_AUDIO_BITSIZE(output.format) / 8 * output.channels;
-    if (samples->size() % frameBytes != 0) std::abort();
+    if (cue.samples.size() % frameBytes != 0) std::abort();
     // A minute at the source's rate, and some rounding of the rate conversion.
-    if (samples->size() / frameBytes > 61u * static_cast<unsigned>(output.freq)) std::abort();
+    if (cue.samples.size() / frameBytes > 61u * static_cast<unsigned>(output.freq)) std::abort();
   }
   return 0;
 }

@@ -103,7 +103,7 @@ class CuePlayerTest : public ::testing::Test {
   }
 
   void Open() {
-    player_ = std::make_unique<CuePlayer>();
+    player_ = std::make_unique<CuePlayer>([this](const std::string& text) { reported_.push_back(text); });
     ASSERT_NE(player_->Output(), nullptr) << "the disk driver gave no device";
     format_ = *player_->Output();
     ASSERT_TRUE(format_.format == AUDIO_S16SYS || format_.format == AUDIO_F32SYS)
@@ -165,6 +165,7 @@ class CuePlayerTest : public ::testing::Test {
   fs::path folder_;
   fs::path output_;
   std::unique_ptr<CuePlayer> player_;
+  std::vector<std::string> reported_;  // what the player told of problems
   SDL_AudioSpec format_{};
 };
 
@@ -212,11 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Cues, CueFollowTest,
                          ::testing::Values(FollowCase{"SecondCue", true, "AB0"}, FollowCase{"StopCall", false, "A0"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// A sound file that cannot be played rings the default alert instead, and never blocks or
-// crashes the game.
+// A sound file that cannot be played rings the default alert instead, never blocks or crashes
+// the game, and is told of with its reason.
 struct BadFile {
   const char* what;
   std::function<std::string(const fs::path& folder)> make;  // returns the path to play
+  const char* reason;                                       // the start of what is said of it
 };
 
 void PrintTo(const BadFile& c, std::ostream* out) { *out << c.what; }
@@ -257,49 +259,63 @@ TEST_P(BadFileTest, PlaysTheAlert) {
     ASSERT_LE(std::abs(heard[i] - expected[i]), kSlack)
         << "frame " << i << " of the alert: heard " << heard[i] << ", expected " << expected[i];
   }
+  ASSERT_EQ(reported_.size(), 1u) << "the file's problem is told once";
+  const std::string told = path + ": " + GetParam().reason;
+  EXPECT_EQ(reported_[0].rfind(told, 0), 0u) << "expected \"" << told << "...\", told: " << reported_[0];
+  EXPECT_NE(reported_[0].find("; the alert plays in its place"), std::string::npos) << reported_[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
     ::testing::Values(
-        BadFile{"Missing", [](const fs::path& folder) { return (folder / "nowhere.wav").string(); }},
+        BadFile{"Missing", [](const fs::path& folder) { return (folder / "nowhere.wav").string(); },
+                "it does not exist"},
         BadFile{"Folder",
                 [](const fs::path& folder) {
                   fs::create_directory(folder / "folder.wav");
                   return (folder / "folder.wav").string();
-                }},
+                },
+                "it is not a file"},
         BadFile{"Fifo",
                 [](const fs::path& folder) {
                   const std::string path = (folder / "fifo.wav").string();
                   mkfifo(path.c_str(), 0600);
                   return path;
-                }},
-        BadFile{"Empty", [](const fs::path& folder) { return Make(folder / "empty.wav", ""); }},
+                },
+                "it is not a file"},
+        BadFile{"Empty", [](const fs::path& folder) { return Make(folder / "empty.wav", ""); }, "it is not a WAV file"},
         BadFile{"NotAWav",
-                [](const fs::path& folder) { return Make(folder / "text.wav", "a text file, not a sound\n"); }},
+                [](const fs::path& folder) { return Make(folder / "text.wav", "a text file, not a sound\n"); },
+                "it is not a WAV file"},
         BadFile{"CutInTheHeader",
                 [](const fs::path& folder) {
                   return Make(folder / "cut.wav", WavBytes({1, 2, 3}, 22050).substr(0, 30));
-                }},
+                },
+                "a chunk of it claims more bytes than the file holds"},
         BadFile{"UnknownEncoding",
-                [](const fs::path& folder) { return Make(folder / "tag.wav", Header(0x7777, 1, 22050, 64)); }},
-        BadFile{"NoChannels",
-                [](const fs::path& folder) { return Make(folder / "mute.wav", Header(1, 0, 22050, 64)); }},
-        BadFile{"NoRate", [](const fs::path& folder) { return Make(folder / "rate.wav", Header(1, 1, 0, 64)); }},
+                [](const fs::path& folder) { return Make(folder / "tag.wav", Header(0x7777, 1, 22050, 64)); },
+                "SDL cannot read it: "},
+        BadFile{"NoChannels", [](const fs::path& folder) { return Make(folder / "mute.wav", Header(1, 0, 22050, 64)); },
+                "SDL cannot read it: "},
+        BadFile{"NoRate", [](const fs::path& folder) { return Make(folder / "rate.wav", Header(1, 1, 0, 64)); },
+                "SDL cannot read it: "},
         BadFile{"DataLongerThanTheFile",
-                [](const fs::path& folder) { return Make(folder / "long.wav", Header(1, 1, 22050, 0x7FFFFFF0u)); }},
+                [](const fs::path& folder) { return Make(folder / "long.wav", Header(1, 1, 22050, 0x7FFFFFF0u)); },
+                "a chunk of it claims more bytes than the file holds"},
         // A sound that would play, but in a file larger than any sound the game reads.
         BadFile{"LargerThanASound",
                 [](const fs::path& folder) {
                   const std::size_t samples = kSoundFileMaxBytes / 2;  // with its header, just over
                   return Make(folder / "large.wav", WavBytes(std::vector<std::int16_t>(samples, kFirstLevel), 192000));
-                }},
+                },
+                "it is larger than 8388608 bytes"},
         BadFile{"HugeFormatChunk",
                 [](const fs::path& folder) {
                   std::string bytes = Header(1, 1, 22050, 64);
                   bytes[16] = bytes[17] = bytes[18] = static_cast<char>(0xFF);
                   return Make(folder / "fmt.wav", bytes);
-                }}),
+                },
+                "a chunk of it claims more bytes than the file holds"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A cue the build made, at its own rate: decoded, converted to the device's rate and played whole.
@@ -354,9 +370,9 @@ TEST(GameSounds, EveryCueHasItsSoundInTheProgramFolderAndItLoads) {
   for (const SoundCue& cue : kSoundCues) {
     const std::string path = Platform::NativePath(GOBBLER_PROGRAM_DIR + std::string(cue.file));
     EXPECT_TRUE(fs::is_regular_file(path)) << path << " is missing";
-    const std::optional<std::vector<Uint8>> samples = LoadCue(path, output);
-    ASSERT_TRUE(samples.has_value()) << path << " does not load";
-    EXPECT_FALSE(samples->empty()) << path << " holds no sound";
+    const CueSamples loaded = LoadCue(path, output);
+    ASSERT_EQ(loaded.problem, "") << path << " does not load";
+    EXPECT_FALSE(loaded.samples.empty()) << path << " holds no sound";
   }
 }
 

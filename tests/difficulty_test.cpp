@@ -145,7 +145,8 @@ struct PackCase {
 };
 
 TEST(Difficulty, HardHuntsAsAPackByStepsThroughTheMazeAroundTheOtherGhosts) {
-  // clang-format off: the mazes are pictures
+  // The mazes are pictures. (clang-format 14 knows the switch only alone on its line.)
+  // clang-format off
   const PackCase cases[] = {
       {"alone: the fewest steps",
        {"#########",
@@ -228,6 +229,15 @@ TEST(Difficulty, HardHuntsAsAPackByStepsThroughTheMazeAroundTheOtherGhosts) {
         "####.########",
         "#############"},
        {2}, 0, 0, {3, 3}},
+      {"the hero behind it and another way open: never back",
+       {"#########",
+        "#H..0...#",
+        "#.#####.#",
+        "#.......#",
+        "####.####",
+        "####.####",
+        "#########"},
+       {1}, 0, 1, {5, 1}},
       {"only the way back open: it turns back",
        {"#########",
         "#......H#",

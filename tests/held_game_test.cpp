@@ -1,7 +1,8 @@
 // The real form on the SDL platform under the dummy video driver, closed while the game holds
 // still: in the death scene, in the level-end pause and with the level's message box open. What
 // arrives meanwhile waits in the queue, the held part runs to its end, and the next frame serves
-// the close request, which ends the program with exit code 0.
+// the close request, which ends the program with exit code 0. Also held: a frame while a menu
+// is open, and start-up in the box of a faulty sprite sheet.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -216,12 +217,39 @@ TEST(MenuHold, AMenuOpenTenSecondsOnHardHoldsTheFrameAndItsChoiceIsServedInIt) {
   form.Game_Frame();
   const Uint64 frameMs = SDL_GetTicks64() - start;
   platform.onPaint = nullptr;
-  ASSERT_TRUE(menuOpenSince.has_value()) << "the File menu never opened";
+  if (!menuOpenSince) {
+    // The frame's own paints never saw the menu: it may have opened only after the frame.
+    platform.Paint();
+    ASSERT_FALSE(platform.MenuEntryRect("mnuPause").has_value())
+        << "the frame ran on with the File menu open, ending after " << frameMs << " ms: the menu did not hold it";
+    FAIL() << "the File menu never opened";
+  }
   EXPECT_GE(frameMs, kHeldMs) << "the frame did not wait for the menu";
   EXPECT_FALSE(moved) << "the game moved while the menu was open";
   EXPECT_EQ(form.bPaused, True) << "File > Pause is served in the frame that waited";
   EXPECT_TRUE(platform.MenuChecked(MenuItem::mnuPause));
   EXPECT_EQ(where(), before) << "the frame that served Pause moved nothing";
+}
+
+// A sprite sheet the game cannot load holds start-up in a message box, and the reason is told
+// on stderr once, as the box says it.
+TEST(StartUp, AFaultySpriteSheetIsToldOnceOnStderr) {
+  UseDummyDrivers();
+  TempProgramFolder folder;  // without gb.bmp
+  HeldPlatform platform(folder.Path().string());
+  frmGobbler form(platform);
+  platform.whileBoxShows = [&platform] { platform.PushKey(SDLK_RETURN); };
+  ::testing::internal::CaptureStderr();
+  int exitCode = -1;
+  try {
+    form.Start_Up();
+  } catch (const ProgramEnded& ended) {
+    exitCode = ended.exitCode;
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitCode, 1);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(said, "gobbler: " + platform.boxes[0] + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, HeldGameTest,

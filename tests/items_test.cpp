@@ -1,10 +1,11 @@
+#include "platform/items.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
-#include "platform/items.h"
 
 namespace {
 
@@ -62,9 +63,11 @@ TEST(ItemReader, OpensFilesAndReportsMissingOnes) {
   ASSERT_TRUE(reader) << error;
   EXPECT_EQ(ReadAll(*reader), (std::vector<std::string>{"[Ruvazav Gobbler Initailization File V1.0]", "[LevelID]"}));
 
+  // The reason follows the file's name, which its reader says.
   EXPECT_FALSE(ItemReader::Open((folder.Path() / "leveldata/level9.gob").string(), 1000, error));
-  EXPECT_NE(error.find("level9.gob"), std::string::npos) << error;
+  EXPECT_EQ(error, "it does not exist");
   EXPECT_FALSE(ItemReader::Open(folder.Path().string(), 1000, error)) << "a folder is not a text file";
+  EXPECT_EQ(error, "it is not a file");
 }
 
 TEST(ItemReader, RefusesAFileLargerThanItsLimit) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -114,9 +115,14 @@ TEST(LoadLevel, AFileOverSixtyFourKibibytesIsRefusedUnreadAndAFileUpToItIsRead) 
   atLimit.form->Load_Level();
   EXPECT_TRUE(atLimit.platform->events.empty()) << "a file of exactly 64 KiB is a level";
 
+  // A sound level in a sparse file of a tebibyte: whoever reads it before refusing it runs out of
+  // memory or time.
   LevelGame over;
-  over.WriteLevel(1, padded(64 * 1024 + 1));
-  EXPECT_EQ(over.ExitCodeOf([&] { over.form->Load_Level(); }), 1);
+  over.WriteLevel(1, padded(64 * 1024));
+  std::filesystem::resize_file(over.folder.Path() / "leveldata/level1.gob", std::uintmax_t{1} << 40);
+  int exitCode = 0;
+  EXPECT_NO_THROW(exitCode = over.ExitCodeOf([&] { over.form->Load_Level(); })) << "it was read before it was refused";
+  EXPECT_EQ(exitCode, 1);
   ASSERT_FALSE(over.platform->events.empty());
   EXPECT_EQ(over.platform->events[0].text, "There was a problem with the initialization file!");
   ASSERT_EQ(over.platform->LoggedErrors().size(), 1u);
@@ -228,7 +234,7 @@ TEST(LoadLevel, AMissingLevelFileIsNamedInTheReason) {
   game.platform->SetLevelFile(missing, kLevelFileMaxBytes);
   EXPECT_EQ(game.ExitCodeOf([&] { game.form->Load_Level(); }), 1);
   ASSERT_EQ(game.platform->LoggedErrors().size(), 1u);
-  EXPECT_EQ(game.platform->LoggedErrors()[0], missing + ": cannot open " + missing);
+  EXPECT_EQ(game.platform->LoggedErrors()[0], missing + ": it does not exist");
 }
 
 TEST(LoadLevel, AcceptsWhatLevelFilesMayRelyOn) {

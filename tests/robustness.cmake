@@ -21,7 +21,7 @@ gtest_discover_tests(held_game_test
 add_executable(allocation_test ${CMAKE_CURRENT_LIST_DIR}/allocation_test.cpp ${CMAKE_CURRENT_LIST_DIR}/fixtures.cpp)
 target_link_libraries(allocation_test PRIVATE gobbler_replay gobbler_sdl GTest::gtest_main gobbler_warnings)
 target_include_directories(allocation_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-gtest_discover_tests(allocation_test TEST_FILTER "-*Sdl*" PROPERTIES LABELS behaviour DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(allocation_test TEST_FILTER "-*Sdl*" PROPERTIES LABELS behaviour TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 gtest_discover_tests(allocation_test TEST_FILTER "*Sdl*"
   DISCOVERY_TIMEOUT 30
   PROPERTIES LABELS sdl TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")

@@ -452,4 +452,24 @@ TEST_F(SdlPlatformTest, WaitingLastsItsTimeAndQueuesInput) {
   EXPECT_EQ(Drain(*platform), std::vector<std::string>{"key 40"});
 }
 
+// Started where no display can be reached, the game says so and ends, rather than play unseen
+// on SDL's offscreen driver.
+TEST(SdlStart, WithoutADisplayTheGameSaysSoAndEnds) {
+  unsetenv("SDL_VIDEODRIVER");
+  setenv("DISPLAY", ":65000", 1);
+  setenv("WAYLAND_DISPLAY", "gobbler-test-no-such-display", 1);
+  ::testing::internal::CaptureStderr();
+  int exitCode = -1;
+  try {
+    SdlPlatform platform;
+  } catch (const ProgramEnded& ended) {
+    exitCode = ended.exitCode;
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitCode, 1) << "-1: a platform was made";
+  EXPECT_NE(said.find("gobbler: cannot open the game window: no display could be reached (DISPLAY is :65000)\n"),
+            std::string::npos)
+      << said;
+}
+
 }  // namespace

@@ -14,4 +14,4 @@ target_include_directories(sound_files_test PRIVATE ${PROJECT_SOURCE_DIR}/src)  
 target_compile_definitions(sound_files_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PROGRAM_DIR}"
                                                     GOBBLER_SOUNDS_TOOL="$<TARGET_FILE:gobbler-sounds>")
 add_dependencies(sound_files_test gobbler_data)
-gtest_discover_tests(sound_files_test PROPERTIES LABELS unit)
+gtest_discover_tests(sound_files_test PROPERTIES LABELS unit TIMEOUT 60)

@@ -128,10 +128,12 @@ TEST(StartUp, AFaultySpriteSheetIsReportedAndEndsTheProgram) {
          folder.WriteFile("gb.bmp", bytes.substr(0, 60));
        },
        ""},
-      {"a folder", [](const TempProgramFolder& folder) {
+      {"a folder",
+       [](const TempProgramFolder& folder) {
          std::filesystem::remove(folder.Path() / "gb.bmp");
          std::filesystem::create_directory(folder.Path() / "gb.bmp");
-       }, "not a file"},
+       },
+       "not a file"},
       // Found by the sprite-sheet fuzzer: a few damaged header bytes once had the game ask for
       // terabytes before reading a single row.
       {"a header claiming a huge picture",
@@ -144,10 +146,11 @@ TEST(StartUp, AFaultySpriteSheetIsReportedAndEndsTheProgram) {
          folder.WriteFile("gb.bmp", std::string("\x42\x4d\x00\x00\x00\x01\x00\x00\x00\x25\x00\x00\x91\x91\x90\x91\x91\x91\x91\x91\x91\x01\x00\x00\x91\x91\x91\x91\x10", 29));
        },
        "ends inside its header"},
-      // Its size alone refuses it, before a byte is read.
+      // A whole sheet, 1024 pixels wide and a row taller than the cap holds: only its size
+      // refuses it.
       {"larger than a sheet can be",
        [](const TempProgramFolder& folder) {
-         std::filesystem::resize_file(folder.Path() / "gb.bmp", kBmpFileMaxBytes + 1);
+         folder.WriteSpriteSheet(1024, static_cast<int>(kBmpFileMaxBytes / (3 * 1024)) + 1);
        },
        "it is larger than 4194304 bytes"},
       // Opened as a file, it would hold start-up until a writer came.
@@ -163,7 +166,8 @@ TEST(StartUp, AFaultySpriteSheetIsReportedAndEndsTheProgram) {
   for (const Case& c : cases) {
     HeadlessGame game;
     c.prepare(game.folder);
-    EXPECT_EQ(game.ExitCodeOf([&] { game.form->Form_Activate(); }), 1) << c.name;
+    // Start-up alone: a sheet it took would leave the main loop running for good.
+    EXPECT_EQ(game.ExitCodeOf([&] { game.form->Start_Up(); }), 1) << c.name << " (-1000: start-up took the sheet)";
 
     const auto& events = game.platform->events;
     ASSERT_EQ(events.size(), 2u) << c.name << ": the box, then the end";

@@ -36,7 +36,7 @@ constexpr std::size_t kMaxInputBytes = 32u << 20;
 // The test mode hands the browser back about this often, so the page stays live.
 constexpr double kYieldMs = 50;
 // The time of day of a test run, as gobbler-sim's.
-constexpr double kTestTimeOfDay = 12 * 3600.0;
+constexpr double kTestTimeOfDay = HeadlessPlatform::kFixedTimeOfDay;
 
 // A value of the page's address, cut to `size` - 1 bytes: its whole length in bytes, or -1 when
 // the address has none.

@@ -227,23 +227,8 @@ std::string DecodeRuns(const std::uint8_t* data, std::size_t size, const Layout&
 
 LoadedPicture LoadBmpFile(const std::string& path) {
   const FileContents file = ReadRegularFile(path, kBmpFileMaxBytes);
-  switch (file.problem) {
-    case FileProblem::None:
-      return DecodeBmp(file.bytes.data(), file.bytes.size());
-    case FileProblem::Missing:
-      return Refuse("the file does not exist");
-    case FileProblem::CannotOpen:
-      return Refuse("it cannot be opened");
-    case FileProblem::NotAFile:
-      return Refuse("it is not a file");
-    case FileProblem::TooLarge:
-      return Refuse("it is larger than " + std::to_string(kBmpFileMaxBytes) + " bytes");
-    case FileProblem::GrewTooLarge:
-      return Refuse("it grew past " + std::to_string(kBmpFileMaxBytes) + " bytes while it was read");
-    case FileProblem::CannotRead:
-      break;
-  }
-  return Refuse("it cannot be read");
+  if (file.problem != FileProblem::None) return Refuse(DescribeFileProblem(file.problem, kBmpFileMaxBytes));
+  return DecodeBmp(file.bytes.data(), file.bytes.size());
 }
 
 LoadedPicture DecodeBmp(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+
+namespace {
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+}  // namespace
+
+std::string WavFileProblem(const std::vector<std::uint8_t>& bytes) {
+  const std::size_t size = bytes.size();
+  if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return "it is not a WAV file";
+  bool format = false;
+  bool data = false;
+  for (std::size_t at = 12; at < size;) {
+    if (size - at < 8) return "it ends inside a chunk's header";
+    const std::uint32_t length = Le32(bytes.data() + at + 4);
+    if (length > size - at - 8) return "a chunk of it claims more bytes than the file holds";
+    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) format = true;
+    if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+      if (!format) return "its sound data comes before its format";
+      data = true;
+    }
+    at += 8 + std::size_t{length} + (length & 1);  // chunks are padded to even sizes
+  }
+  return data ? "" : "it holds no sound data";
+}
 
 void CueRules::Play(const std::string& path) {
   if (resting_) {
@@ -16,7 +45,12 @@ void CueRules::Play(const std::string& path) {
     return;
   }
   auto found = loaded_.find(path);
-  if (found == loaded_.end()) found = loaded_.emplace(path, output_.Load(path)).first;
+  if (found == loaded_.end()) {
+    std::string problem;
+    const bool ready = output_.Load(path, problem);
+    if (!ready && !problem.empty()) reportProblem_(path + ": " + problem + "; the alert plays in its place");
+    found = loaded_.emplace(path, ready).first;
+  }
   if (found->second)
     output_.StartCue(path);
   else

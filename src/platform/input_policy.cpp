@@ -158,7 +158,7 @@ InputOutcome InputPolicy::KeyDown(const KeyPress& key, const WindowState& window
     outcome.taken = true;
     return outcome;
   }
-  outcome.message = Message::Key(key.keyCode, key.shift);
+  outcome.message = Message::Key(key.keyCode);
   outcome.taken = std::find(kPlayingKeys.begin(), kPlayingKeys.end(), key.keyCode) != kPlayingKeys.end();
   return outcome;
 }

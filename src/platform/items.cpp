@@ -6,29 +6,13 @@
 #include "regular_file.h"
 
 std::optional<ItemReader> ItemReader::Open(const std::string& path, std::uintmax_t maxBytes, std::string& error) {
-  const FileContents file =
-      ReadRegularFile(path, static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes, SIZE_MAX)));
-  switch (file.problem) {
-    case FileProblem::None:
-      return ItemReader(std::string(file.bytes.begin(), file.bytes.end()));
-    case FileProblem::Missing:
-    case FileProblem::CannotOpen:
-      error = "cannot open " + path;
-      break;
-    case FileProblem::NotAFile:
-      error = path + " is not a file";
-      break;
-    case FileProblem::TooLarge:
-      error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
-      break;
-    case FileProblem::GrewTooLarge:
-      error = path + " grew past " + std::to_string(maxBytes) + " bytes while it was read";
-      break;
-    case FileProblem::CannotRead:
-      error = "cannot read " + path;
-      break;
+  const auto cap = static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes, SIZE_MAX));
+  const FileContents file = ReadRegularFile(path, cap);
+  if (file.problem != FileProblem::None) {
+    error = DescribeFileProblem(file.problem, cap);
+    return std::nullopt;
   }
-  return std::nullopt;
+  return ItemReader(std::string(file.bytes.begin(), file.bytes.end()));
 }
 
 bool ItemReader::AtLineEnd() const {

@@ -11,8 +11,9 @@ class ItemReader {
  public:
   explicit ItemReader(std::string text) : text_(std::move(text)) {}
 
-  // Reads the whole file (ReadRegularFile); nullopt with a reason in `error` when it cannot be
-  // read or holds more than maxBytes.
+  // Reads the whole file (ReadRegularFile); nullopt with the reason in `error`, in words that
+  // follow the file's name (DescribeFileProblem), when it cannot be read or holds more than
+  // maxBytes.
   static std::optional<ItemReader> Open(const std::string& path, std::uintmax_t maxBytes, std::string& error);
 
   // The next item, or nullopt when the text has ended.

@@ -31,11 +31,10 @@ struct Message {
   enum class Kind { KeyDown, MenuCommand, Close, LostFocus };
   Kind kind = Kind::KeyDown;
   int keyCode = 0;                    // KeyDown: the key's code (KeyCode)
-  int shift = 0;                      // KeyDown: shift keys held (never read by the game)
   MenuItem item = MenuItem::mnuEasy;  // MenuCommand: the item chosen
 
-  static Message Key(int code, int shift = 0) { return {Kind::KeyDown, code, shift, MenuItem::mnuEasy}; }
-  static Message Menu(MenuItem item) { return {Kind::MenuCommand, 0, 0, item}; }
-  static Message CloseRequest() { return {Kind::Close, 0, 0, MenuItem::mnuEasy}; }
-  static Message FocusLost() { return {Kind::LostFocus, 0, 0, MenuItem::mnuEasy}; }
+  static Message Key(int code) { return {Kind::KeyDown, code, MenuItem::mnuEasy}; }
+  static Message Menu(MenuItem item) { return {Kind::MenuCommand, 0, item}; }
+  static Message CloseRequest() { return {Kind::Close, 0, MenuItem::mnuEasy}; }
+  static Message FocusLost() { return {Kind::LostFocus, 0, MenuItem::mnuEasy}; }
 };

@@ -1,11 +1,18 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 
 void WriteErrorLine(const std::string& text) { std::cerr << "gobbler: " << text << std::endl; }
+
+std::uint64_t MakeSeed() {
+  std::random_device device;
+  const auto now = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  return (std::uint64_t{device()} << 32) ^ device() ^ now;
+}
 
 void Platform::LogError(const std::string& text) { WriteErrorLine(text); }
 

@@ -27,6 +27,11 @@ class GlyphFont;
 // The application's title: the window's caption, and the title of a message box that names none.
 inline constexpr std::string_view kApplicationTitle = "Gobbler";
 
+// The game area at 1:1, in pixels: the whole maze, 21 cells of 10 by 19. The game's back buffer
+// is this size, and a window opens at it before the game sizes it.
+inline constexpr int kGameAreaWidth = 210;
+inline constexpr int kGameAreaHeight = 190;
+
 // The folder of the program's levels inside the program folder, as the game's literals name it.
 inline constexpr std::string_view kLevelFolder = "\\leveldata\\";
 
@@ -221,8 +226,8 @@ class Platform {
   };
   std::optional<LevelOverride> level_;
   GameStatus status_;
-  int gameAreaWidth_ = 210;  // the game area as the window opens, before start-up sizes it
-  int gameAreaHeight_ = 190;
+  int gameAreaWidth_ = kGameAreaWidth;  // the game area as the window opens, before start-up sizes it
+  int gameAreaHeight_ = kGameAreaHeight;
 };
 
 // The game area as a platform last put it on screen, so that a picture that stays the same is
@@ -237,6 +242,10 @@ class ShownGameArea {
  private:
   Surface picture_;
 };
+
+// A seed for a real platform's random generator, new in every run: the system's entropy mixed
+// with the clock.
+std::uint64_t MakeSeed();
 
 // Writes one line on stderr, "gobbler: " and the text.
 void WriteErrorLine(const std::string& text);

@@ -55,3 +55,23 @@ FileContents ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   if (file.problem != FileProblem::None) file.bytes = {};
   return file;
 }
+
+std::string DescribeFileProblem(FileProblem problem, std::size_t maxBytes) {
+  switch (problem) {
+    case FileProblem::None:
+      break;
+    case FileProblem::Missing:
+      return "it does not exist";
+    case FileProblem::CannotOpen:
+      return "it cannot be opened";
+    case FileProblem::NotAFile:
+      return "it is not a file";
+    case FileProblem::TooLarge:
+      return "it is larger than " + std::to_string(maxBytes) + " bytes";
+    case FileProblem::GrewTooLarge:
+      return "it grew past " + std::to_string(maxBytes) + " bytes while it was read";
+    case FileProblem::CannotRead:
+      return "it cannot be read";
+  }
+  return "";
+}

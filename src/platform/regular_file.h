@@ -27,3 +27,7 @@ struct FileContents {
 // A file whose size is known to be too large is refused before reading; the read is counted
 // too, so a file that grows meanwhile (or whose size says nothing) is cut off past the cap.
 FileContents ReadRegularFile(const std::string& path, std::size_t maxBytes);
+
+// The problem in words that follow the file's name, as in "gb.bmp: it is not a file", for a
+// file read with that cap; empty for none. Every reader of the game's files says them so.
+std::string DescribeFileProblem(FileProblem problem, std::size_t maxBytes);

@@ -118,7 +118,7 @@ class frmGobbler {
   // A size command: the item's size, its check mark alone in the menu, the window sized to it.
   void ScreenSize_Click(MenuItem item);
   // A key pressed on the game area: in play an arrow key sets the hero's heading.
-  void picGame_KeyDown(int keyCode, int shift);
+  void picGame_KeyDown(int keyCode);
 
   // --- Sound ---
   // Plays a cue of the table, if sounds are on or the cue does not depend on them.

@@ -22,7 +22,7 @@ void frmGobbler::DoEvents() {
   while (std::optional<Message> message = platform_.NextMessage()) {
     switch (message->kind) {
       case Message::Kind::KeyDown:
-        picGame_KeyDown(message->keyCode, message->shift);
+        picGame_KeyDown(message->keyCode);
         break;
       case Message::Kind::Close:
         Form_Unload();
@@ -117,7 +117,7 @@ void frmGobbler::ScreenSize_Click(MenuItem item) {
   Apply_ScreenSize();
 }
 
-void frmGobbler::picGame_KeyDown(int keyCode, int /*shift: not used*/) {
+void frmGobbler::picGame_KeyDown(int keyCode) {
   if (bInPlay == True) {
     for (const ArrowKey& arrow : kArrowKeys)
       if (arrow.keyCode == keyCode) Hero().pDirection = arrow.direction;

@@ -5,10 +5,12 @@
 #include <array>
 
 #include "platform/menu.h"
+#include "platform/platform.h"
 #include "platform/types.h"
 
-inline constexpr int kBackBufferWidth = 210;   // the back buffer is the whole maze, 21 cells of 10
-inline constexpr int kBackBufferHeight = 190;  // 19 cells of 10
+// The back buffer is the whole maze: the game area at 1:1.
+inline constexpr int kBackBufferWidth = kGameAreaWidth;
+inline constexpr int kBackBufferHeight = kGameAreaHeight;
 
 struct ScreenSize {
   MenuItem item;

@@ -1,7 +1,7 @@
 # Shared by the end-to-end scripts: a private Xvfb display, the real game on it, screenshots,
 # and cleanup of everything started here. Sourced by a script called as
 #   SCRIPT PROGRAM_DIR HELPER_DIR
-# (PROGRAM_DIR holds gobbler and gb.bmp; HELPER_DIR holds menu_probe and wm_close).
+# (PROGRAM_DIR holds gobbler and gb.bmp; HELPER_DIR holds menu_probe, wm_close and wm_ready).
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -34,8 +34,19 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A time limit that ends the script (tests/e2e.cmake runs it under timeout) still cleans up.
-trap 'exit 143' TERM INT HUP
+# A time limit that ends the script (tests/e2e.cmake runs it under timeout) still cleans up, and
+# says where it was, with the last picture of the window it took.
+trap 'echo "FAIL: the time limit ended the test in ${FUNCNAME[*]} (lines ${BASH_LINENO[*]}: $BASH_COMMAND); $(keep_last_window)" >&2; exit 143' TERM
+trap 'exit 130' INT HUP
+
+# Keeps the last window picture taken, which the work folder's cleanup would remove, and says where.
+keep_last_window() {
+  if cp "$work/window.png" "${TMPDIR:-/tmp}/gobbler-e2e-last-window.png" 2>/dev/null; then
+    echo "last window picture: ${TMPDIR:-/tmp}/gobbler-e2e-last-window.png"
+  else
+    echo "no window picture taken"
+  fi
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -86,14 +97,19 @@ start_game() {
   SDL_AUDIODRIVER=dummy "$game" "$@" 2>"$work/game.err" &
   game_pid=$!
   window=""
-  # Up to 20 s: on a machine busy with other tests a window can take a while.
-  for _ in $(seq 400); do
-    window=$(xdotool search --pid "$game_pid" --name '^Gobbler$' 2>/dev/null | head -n1 || true)
+  # Up to 20 s: on a machine busy with other tests a window can take a while to show.
+  local deadline=$((${EPOCHREALTIME/./} + 20000000))
+  while [ "${EPOCHREALTIME/./}" -lt "$deadline" ]; do
+    window=$(xdotool search --onlyvisible --pid "$game_pid" --name '^Gobbler$' 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing its window"
     sleep 0.05
   done
-  [ -n "$window" ] || fail "the game's window did not appear"
+  if [ -z "$window" ]; then
+    [ -n "$(xdotool search --pid "$game_pid" --name '^Gobbler$' 2>/dev/null)" ] &&
+      fail "the game's window was made but did not show in 20 s"
+    fail "the game's window did not appear in 20 s"
+  fi
   park_pointer
 }
 
@@ -142,8 +158,20 @@ wait_for_words() {
     [ -z "$missing" ] && return 0
     sleep 0.1
   done
-  cp "$work/window.png" "${TMPDIR:-/tmp}/gobbler-e2e-last-window.png" 2>/dev/null || true
-  fail "not shown:$missing (last window picture: ${TMPDIR:-/tmp}/gobbler-e2e-last-window.png)"
+  fail "not shown:$missing ($(keep_last_window))"
+}
+
+# Retries the check "$@" for up to 5 s, and at least three times: on a busy machine one try, with
+# its screenshot, can take longer than that. A check that fails says why in $why.
+why=""
+poll() {
+  local deadline=$((${EPOCHREALTIME/./} + 5000000)) tries=0
+  while :; do
+    "$@" && return 0
+    tries=$((tries + 1))
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || [ "$tries" -lt 3 ] || return 1
+    sleep 0.1
+  done
 }
 
 # Waits up to $1 seconds for the game to end; sets exit_code.

@@ -27,18 +27,10 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   [ "${EPOCHREALTIME/./}" -lt "$wm_deadline" ] || fail "openbox did not start: $(cat "$work/openbox.log")"
   sleep 0.05
 done
+# openbox says so before it takes windows: one mapped meanwhile is lost, and the game's window,
+# never shown, would hold it in its start for good.
+"$helper_dir/wm_ready" 20 || fail "openbox manages no window: $(cat "$work/openbox.log")"
 start_game
-
-# Retries "$@" for up to 5 s; a check that fails says why in $why.
-why=""
-poll() {
-  local deadline=$((${EPOCHREALTIME/./} + 5000000))
-  while :; do
-    "$@" && return 0
-    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 
 # Whether the game's window has the client size $1 by $2 (and, given, lies at $3,$4).
 client_is() {

@@ -99,5 +99,5 @@ damaged() {  # FILE REASON
 }
 damaged "$work/lower-case.gob" 'line 19, column 1: expected the line [Map], found "[map]"'
 damaged "$work/bad-tile.gob" 'line 27, column 8: map character "Z" is not a tile'
-damaged "$work/nowhere.gob" "cannot open $work/nowhere.gob"
+damaged "$work/nowhere.gob" "it does not exist"
 echo "PASS: bad options end with 2 and the usage; --level plays its maze as gobbler-sim draws it; damaged and missing files get the box and their reason, exit 1"

@@ -40,17 +40,6 @@ done
 eval "$("$helper_dir/menu_probe" "$work" Quit)" || fail "menu_probe failed"
 file_x=$FILE_X file_y=$FILE_Y quit_x=$QUIT_X quit_y=$QUIT_Y
 
-# Retries "$@" on fresh pictures of the window for up to 5 s. A check that fails says why in $why.
-why=""
-poll() {
-  local deadline=$((${EPOCHREALTIME/./} + 5000000))
-  while :; do
-    "$@" && return 0
-    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # Fails, keeping the last window picture and the expected picture $2 for a look.
 fail_showing() {
   local kept="${TMPDIR:-/tmp}/gobbler-e2e-screen-sizes"

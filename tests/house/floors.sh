@@ -3,8 +3,8 @@
 # platform never reaches up into the game, and the game never into the programs or the tools.
 #   platform (the contract and what every platform shares) < platform/sdl, web, headless
 #   < the game (shell, level, rules, actors) < replay < app (the programs)
-# SDL is included only in the platform, ImGui only in platform/sdl, Emscripten's headers only in
-# platform/web and app; nothing in src/ includes from tools/.
+# SDL (and SDL_ttf), ImGui and fontconfig are included only in platform/sdl, Emscripten's headers
+# only in platform/web and app; nothing in src/ includes from tools/.
 #   floors.sh SRC_DIR
 set -euo pipefail
 cd "${1:?usage: floors.sh SRC_DIR}"
@@ -32,11 +32,22 @@ declare -A may_include=(
   [app]="platform platform/sdl platform/web platform/headless game replay app"
 )
 declare -A may_include_system=(
-  [platform]="SDL"  # the desktop's font, read with SDL_ttf (font_load.cpp)
-  [platform/sdl]="SDL imgui"
+  [platform/sdl]="SDL imgui fontconfig"
   [platform/web]="emscripten"
   [app]="emscripten"
 )
+
+# The library a <header> belongs to, of those bound to one platform; nothing for the standard
+# library and the rest. SDL's headers come by their own names (<SDL.h>, <SDL_ttf.h>) or under
+# SDL2/.
+library_of() {
+  case "$1" in
+    SDL2/* | SDL.h | SDL_*.h) echo SDL ;;
+    imgui.h | imgui_*.h | imgui/*) echo imgui ;;
+    emscripten.h | emscripten/*) echo emscripten ;;
+    fontconfig/*) echo fontconfig ;;
+  esac
+}
 
 problems=0
 complain() {
@@ -72,8 +83,8 @@ while IFS= read -r file; do
     esac
   done < <(includes '"' '"' "$file")
   while IFS=: read -r line header; do
-    library=${header%%[/_.]*}
-    case "$library" in SDL | imgui | emscripten) ;; *) continue ;; esac
+    library=$(library_of "$header")
+    [ -n "$library" ] || continue
     case " ${may_include_system[$floor]:-} " in
       *" $library "*) ;;
       *) complain "$file:$line: $floor includes <$header>" ;;

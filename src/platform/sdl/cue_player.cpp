@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/regular_file.h"
 
@@ -12,56 +11,29 @@ constexpr int kWantedRate = 44100;
 constexpr Uint16 kDeviceBufferFrames = 512;  // about 12 ms: a new cue cuts in at once
 constexpr double kLongestCue = 60.0;         // seconds
 
-std::uint32_t Le32(const Uint8* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
-// True when the bytes are a RIFF WAVE file whose every chunk lies inside it, with a format chunk
-// before the data. SDL would play what it finds of a data chunk that claims more than the file
-// holds; a file like that is broken and plays the alert instead.
-bool ChunksFit(const std::vector<Uint8>& bytes) {
-  const std::size_t size = bytes.size();
-  if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-    return false;
-  bool format = false;
-  bool data = false;
-  for (std::size_t at = 12; at < size;) {
-    if (size - at < 8) return false;
-    const std::uint32_t length = Le32(bytes.data() + at + 4);
-    if (length > size - at - 8) return false;
-    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) format = true;
-    if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
-      if (!format) return false;
-      data = true;
-    }
-    at += 8 + std::size_t{length} + (length & 1);  // chunks are padded to even sizes
-  }
-  return data;
-}
-
-// Converts audio from one format to another; nullopt when SDL cannot, or when the result would
+// Converts audio from one format to another; refused when SDL cannot, or when the result would
 // be absurdly long.
-std::optional<std::vector<Uint8>> Convert(const SDL_AudioSpec& from, const Uint8* data, Uint32 length,
-                                          const SDL_AudioSpec& output) {
+CueSamples Convert(const SDL_AudioSpec& from, const Uint8* data, Uint32 length, const SDL_AudioSpec& output) {
   const int frameBytes = SDL_AUDIO_BITSIZE(from.format) / 8 * from.channels;
-  if (frameBytes <= 0 || from.freq <= 0) return std::nullopt;
+  if (frameBytes <= 0 || from.freq <= 0) return {{}, "its format has no frames to play"};
   const Uint32 frames = length / static_cast<Uint32>(frameBytes);
-  if (frames > kLongestCue * from.freq) return std::nullopt;
+  if (frames > kLongestCue * from.freq)
+    return {{}, "it plays longer than " + std::to_string(static_cast<int>(kLongestCue)) + " seconds"};
   const std::size_t bytes = std::size_t{frames} * static_cast<std::size_t>(frameBytes);
   // One conversion of the whole cue. (SDL 2.26's SDL_AudioStream keeps the last few hundred
   // frames of a resampled cue to itself even after a flush.)
   SDL_AudioCVT cvt;
   const int needed =
       SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, output.format, output.channels, output.freq);
-  if (needed < 0) return std::nullopt;
-  if (needed == 0) return std::vector<Uint8>(data, data + bytes);
+  if (needed < 0) return {{}, std::string("its format cannot be converted: ") + SDL_GetError()};
+  if (needed == 0) return {std::vector<Uint8>(data, data + bytes), ""};
   std::vector<Uint8> out(bytes * static_cast<std::size_t>(cvt.len_mult));
   std::copy(data, data + bytes, out.begin());
   cvt.buf = out.data();
   cvt.len = static_cast<int>(bytes);
-  if (SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
+  if (SDL_ConvertAudio(&cvt) != 0) return {{}, std::string("its sound cannot be converted: ") + SDL_GetError()};
   out.resize(static_cast<std::size_t>(cvt.len_cvt));
-  return out;
+  return {std::move(out), ""};
 }
 
 }  // namespace
@@ -99,7 +71,7 @@ CuePlayer::CuePlayer(std::function<void(const std::string&)> reportError) : repo
   const std::vector<std::int16_t> samples = AlertBeep(output_.freq);
   alert_ =
       Convert(beep, reinterpret_cast<const Uint8*>(samples.data()), static_cast<Uint32>(samples.size() * 2), output_)
-          .value_or(Samples());
+          .samples;
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -134,30 +106,32 @@ bool CuePlayer::Wake() {
   return true;
 }
 
-bool CuePlayer::Load(const std::string& path) {
-  std::optional<Samples> samples = LoadCue(path, output_);
-  if (!samples) return false;
-  cache_.emplace(path, std::move(*samples));
+bool CuePlayer::Load(const std::string& path, std::string& problem) {
+  CueSamples cue = LoadCue(path, output_);
+  problem = std::move(cue.problem);
+  if (!problem.empty()) return false;
+  cache_.emplace(path, std::move(cue.samples));
   return true;
 }
 
-std::optional<std::vector<Uint8>> LoadCue(const std::string& path, const SDL_AudioSpec& output) {
+CueSamples LoadCue(const std::string& path, const SDL_AudioSpec& output) {
   const FileContents file = ReadRegularFile(path, kSoundFileMaxBytes);
-  if (file.problem != FileProblem::None) return std::nullopt;
+  if (file.problem != FileProblem::None) return {{}, DescribeFileProblem(file.problem, kSoundFileMaxBytes)};
   return DecodeCue(file.bytes, output);
 }
 
-std::optional<std::vector<Uint8>> DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output) {
-  if (!ChunksFit(bytes)) return std::nullopt;
+CueSamples DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output) {
+  if (std::string problem = WavFileProblem(bytes); !problem.empty()) return {{}, std::move(problem)};
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (stream == nullptr) return std::nullopt;
+  if (stream == nullptr) return {{}, std::string("SDL cannot read it: ") + SDL_GetError()};
   SDL_AudioSpec format{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(stream, 1, &format, &data, &length) == nullptr) return std::nullopt;
-  std::optional<std::vector<Uint8>> samples = Convert(format, data, length, output);
+  if (SDL_LoadWAV_RW(stream, 1, &format, &data, &length) == nullptr)
+    return {{}, std::string("SDL cannot read it: ") + SDL_GetError()};
+  CueSamples cue = Convert(format, data, length, output);
   SDL_FreeWAV(data);
-  return samples;
+  return cue;
 }
 
 void CuePlayer::Start(const Samples& samples) {

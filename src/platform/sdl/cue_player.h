@@ -18,21 +18,18 @@
 #include "platform/cue_rules.h"
 #include "platform/platform.h"
 
-// The largest sound file read: a minute of 16-bit mono at 44.1 kHz, as long as a cue may play,
-// with room to spare for another format; the game's own sounds are at most 160 KB.
-inline constexpr std::size_t kSoundFileMaxBytes = 8u << 20;
-
 class CuePlayer : private SoundOutput {
  public:
   // Opens the default audio device. Made once, by the SDL platform, which hears of problems
-  // through reportError.
+  // through reportError: no device, and each sound file that plays the alert, once.
   explicit CuePlayer(std::function<void(const std::string&)> reportError = WriteErrorLine);
   ~CuePlayer();
   CuePlayer(const CuePlayer&) = delete;
   CuePlayer& operator=(const CuePlayer&) = delete;
 
   // Starts the sound in the WAV file at path (a path of this system) and returns at once; it
-  // replaces whatever plays. A file that is missing or cannot be read plays the default alert.
+  // replaces whatever plays. A file that is missing or cannot be read plays the default alert,
+  // and the first time, reportError hears why.
   // The empty path stops all sound. The flags are the game's (SND_ASYNC, SND_LOOP); every cue is
   // asynchronous and plays once.
   void Play(const std::string& path, std::uint32_t flags);
@@ -51,7 +48,7 @@ class CuePlayer : private SoundOutput {
   using Samples = std::vector<Uint8>;  // in the device's format, ready to queue
 
   // --- SoundOutput ---
-  bool Load(const std::string& path) override;
+  bool Load(const std::string& path, std::string& problem) override;
   void StartCue(const std::string& path) override { Start(cache_.at(path)); }
   void StartAlert() override { Start(alert_); }
   void Silence() override { Start(Samples()); }
@@ -68,13 +65,19 @@ class CuePlayer : private SoundOutput {
   SDL_AudioSpec output_{};
   Samples alert_;
   std::map<std::string, Samples, std::less<>> cache_;  // the files that could be loaded, by path
-  CueRules rules_{*this};
+  CueRules rules_{*this, [this](const std::string& text) { reportError_(text); }};
 };
 
-// Reads the WAV file at path (a path of this system) and decodes it as DecodeCue does; nullopt
+// A cue's samples in a device's format, ready to queue, or why a file cannot give them.
+struct CueSamples {
+  std::vector<Uint8> samples;
+  std::string problem;  // in words that follow the file's name; empty when the samples are good
+};
+
+// Reads the WAV file at path (a path of this system) and decodes it as DecodeCue does; refused
 // when it cannot be read, is not a regular file or holds more than kSoundFileMaxBytes.
-std::optional<std::vector<Uint8>> LoadCue(const std::string& path, const SDL_AudioSpec& output);
-// Decodes the bytes of a WAV file and converts them to the `output` format, ready to queue;
-// nullopt when the file is broken or SDL cannot read or convert it, or when the cue would be
-// absurdly long. It needs no audio device.
-std::optional<std::vector<Uint8>> DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output);
+CueSamples LoadCue(const std::string& path, const SDL_AudioSpec& output);
+// Decodes the bytes of a WAV file and converts them to the `output` format; refused when the
+// file is broken or SDL cannot read or convert it, or when the cue would be absurdly long. It
+// needs no audio device.
+CueSamples DecodeCue(const std::vector<Uint8>& bytes, const SDL_AudioSpec& output);

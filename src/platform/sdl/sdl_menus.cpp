@@ -351,9 +351,7 @@ std::optional<SDL_Rect> SdlPlatform::MessageBoxButtonRect() const {
 }
 
 void SdlPlatform::MsgBox(const std::string& text, const std::string& title) {
-  const std::string boxTitle = title.empty() ? std::string(kApplicationTitle) : title;
-  LogError(boxTitle + ": " + text);
-  box_ = MessageBoxState{true, false, text, boxTitle};
+  box_ = MessageBoxState{true, false, text, title.empty() ? std::string(kApplicationTitle) : title};
   framesWanted_ = std::max(framesWanted_, 2);
   while (box_.open) {
     Paint();

@@ -12,21 +12,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <utility>
 
 namespace {
 
-constexpr int kInitialGameWidth = 210;
-constexpr int kInitialGameHeight = 190;
-constexpr int kSoundRestHeadroomMs = 100;   // time left in a wait that may close the sound device
 constexpr Uint32 kX11ShutdownGraceMs = 50;  // see ~SdlPlatform
-
-std::uint64_t MakeSeed() {
-  std::random_device device;
-  const auto now = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  return (std::uint64_t{device()} << 32) ^ device() ^ now;
-}
 
 int TwipsPerPixel(float dotsPerInch) {
   if (!(dotsPerInch > 0.0f)) return 15;
@@ -61,12 +51,20 @@ SdlPlatform::SdlPlatform() : Platform(MakeSeed()), cues_([this](const std::strin
     throw ProgramEnded{1};
   };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot start SDL video");
+  // Without a display to reach, SDL falls back on its offscreen driver, where the game would play
+  // unseen for good. Only a test asks for a driver without a display (SDL_VIDEODRIVER).
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen") {
+    const char* display = SDL_getenv("DISPLAY");
+    SDL_SetError("no display could be reached (DISPLAY %s%s)", display != nullptr ? "is " : "is not set",
+                 display != nullptr ? display : "");
+    fail("cannot open the game window");
+  }
   // Pads already plugged in announce themselves as added, like those plugged in later.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     LogError(std::string("game controllers cannot be used: ") + SDL_GetError());
 
-  clientWidth_ = roomWidth_ = kInitialGameWidth;
-  clientHeight_ = roomHeight_ = kInitialGameHeight;
+  clientWidth_ = roomWidth_ = kGameAreaWidth;
+  clientHeight_ = roomHeight_ = kGameAreaHeight;
   window_ = SDL_CreateWindow(std::string(kApplicationTitle).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              clientWidth_, clientHeight_, SDL_WINDOW_SHOWN);
   if (window_ == nullptr) fail("cannot open the game window");
@@ -139,10 +137,8 @@ void SdlPlatform::HoldUntil(std::uint64_t deadline) {
   // Input that arrives is only queued: the game serves it when its next frame is due, so
   // there is nothing to gain by returning before the time is up.
   Paint();
-  // Closing a quiet sound device waits for its thread, some tens of milliseconds: only where
-  // the wait is long enough to hide it.
   const std::uint64_t start = SDL_GetPerformanceCounter();
-  if (deadline > start && CeilMilliseconds(deadline - start, counterFrequency_) >= kSoundRestHeadroomMs)
+  if (deadline > start && CeilMilliseconds(deadline - start, counterFrequency_) >= CueRules::kRestHeadroomMs)
     cues_.Rest(SDL_GetTicks64());
   for (;;) {
     const std::uint64_t now = SDL_GetPerformanceCounter();

@@ -22,7 +22,7 @@
 
 class SdlPlatform : public Platform {
  public:
-  // Opens the window (menu bar over a 210 by 190 game area). Throws ProgramEnded{1} after
+  // Opens the window (menu bar over the game area at 1:1). Throws ProgramEnded{1} after
   // telling the player when no window or renderer can be made at all.
   SdlPlatform();
   ~SdlPlatform() override;

@@ -115,7 +115,7 @@ void WebPlatform::LookedAway() { Carry(InputPolicy::LookedAway(WhatIsOpen())); }
 void WebPlatform::Play(const Message& message) {
   switch (message.kind) {
     case Message::Kind::KeyDown:
-      KeyDown({message.keyCode, false, false, message.shift});
+      KeyDown({message.keyCode, false, false});
       KeyUp(message.keyCode);
       break;
     case Message::Kind::MenuCommand:

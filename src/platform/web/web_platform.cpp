@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
+
+#include "platform/regular_file.h"
 
 namespace {
-
-constexpr int kSoundRestHeadroomMs = 100;  // a wait this long or longer may suspend the audio
 
 // The page's side of each call: GobblerPage in site/page.js.
 EM_JS(void, page_build_menus, (const char* table), { GobblerPage.buildMenus(UTF8ToString(table)); });
@@ -87,12 +86,6 @@ std::string MenuTableText() {
   return text;
 }
 
-std::uint64_t MakeSeed() {
-  std::random_device device;
-  const auto now = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
-  return (std::uint64_t{device()} << 32) ^ device() ^ now;
-}
-
 }  // namespace
 
 WebPlatform* WebPlatform::active_ = nullptr;
@@ -153,7 +146,7 @@ void WebPlatform::WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecon
 void WebPlatform::HoldUntil(std::int64_t deadline) {
   Paint();
   const std::int64_t start = QueryPerformanceCounter();
-  if (deadline - start >= kSoundRestHeadroomMs * (kCounterFrequency / 1000))
+  if (deadline - start >= CueRules::kRestHeadroomMs * (kCounterFrequency / 1000))
     cues_.Rest(static_cast<std::uint64_t>(emscripten_get_now()));
   // One sleep to the deadline; the browser runs the page meanwhile, which only queues input.
   for (std::int64_t now = start; now < deadline; now = QueryPerformanceCounter())
@@ -166,7 +159,17 @@ void WebPlatform::HoldUntil(std::int64_t deadline) {
 
 void WebPlatform::sndPlaySoundA(const std::string& name, std::uint32_t) { cues_.Play(NativePath(name)); }
 
-bool WebPlatform::Sound::Load(const std::string& path) { return page_load_cue(path.c_str()) != 0; }
+bool WebPlatform::Sound::Load(const std::string& path, std::string& problem) {
+  // Read and checked here first, as the desktop does: the page's decoder gives no reason, and
+  // refuses every file while the page has no audio.
+  const FileContents file = ReadRegularFile(path, kSoundFileMaxBytes);
+  if (file.problem != FileProblem::None) {
+    problem = DescribeFileProblem(file.problem, kSoundFileMaxBytes);
+    return false;
+  }
+  problem = WavFileProblem(file.bytes);
+  return problem.empty() && page_load_cue(path.c_str()) != 0;
+}
 
 void WebPlatform::Sound::StartCue(const std::string& path) { page_start_cue(path.c_str()); }
 

@@ -111,7 +111,7 @@ class WebPlatform : public Platform {
   // Web Audio under the shared cue rules.
   class Sound : public SoundOutput {
    public:
-    bool Load(const std::string& path) override;
+    bool Load(const std::string& path, std::string& problem) override;
     void StartCue(const std::string& path) override;
     void StartAlert() override;
     void Silence() override;
@@ -143,5 +143,5 @@ class WebPlatform : public Platform {
   std::unique_ptr<GlyphFont> font_;
   ShownGameArea shown_;  // the pixels last put on the canvas
   Sound sound_;
-  CueRules cues_{sound_};
+  CueRules cues_{sound_, [this](const std::string& text) { LogError(text); }};
 };

@@ -1,7 +1,9 @@
-#include "font.h"
-
+// The desktop's font: the system's font for the score line, found with fontconfig and drawn
+// unsmoothed with SDL_ttf, glyph by glyph, once.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+
+#include "platform/font.h"
 
 namespace {
 
