@@ -33,7 +33,7 @@ add_executable(watch_test ${CMAKE_CURRENT_LIST_DIR}/watch_test.cpp)
 target_link_libraries(watch_test PRIVATE gobbler_replay GTest::gtest_main gobbler_warnings)
 target_compile_definitions(watch_test PRIVATE GOBBLER_PROGRAM_DIR="${GOBBLER_PROGRAM_DIR}")
 add_dependencies(watch_test gobbler_data)
-gtest_discover_tests(watch_test PROPERTIES LABELS behaviour DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(watch_test PROPERTIES LABELS behaviour TIMEOUT 60 DISCOVERY_TIMEOUT 30)
 
 # The README's pictures (docs/) are what scripts/docs-pictures draws with gobbler-sim now.
 add_test(NAME docs_pictures_are_current

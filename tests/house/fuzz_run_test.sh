@@ -7,7 +7,8 @@ run_sh=${1:?usage: fuzz_run_test.sh FUZZ_RUN_SCRIPT}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-targets=(level_reader_fuzz sprite_sheet_fuzz wav_cue_fuzz sim_input_fuzz)
+# Every target run.sh runs, by its own list.
+mapfile -t targets < <(sed -n 's/^run \([a-z_]*\) .*/\1/p' "$run_sh")
 ran='echo "Done 1000 runs in 1 second(s)"; echo "stat::number_of_executed_units: 1000"'
 
 # NAME|WHAT THE STAND-IN OF sim_input_fuzz DOES ("missing": there is none)|"pass" or "fail"

@@ -1922,7 +1922,7 @@ describe('editor', () => {
     const before = await downloaded(page);
     const files = [
       { name: 'notes.gob', buffer: Buffer.from('hello\r\n'), words: /^notes\.gob cannot be opened: line 1, column 1: / },
-      { name: 'huge.gob', buffer: Buffer.alloc(64 * 1024 + 10, '0'), words: /^huge\.gob cannot be opened: the file is larger than 65536 bytes$/ },
+      { name: 'huge.gob', buffer: Buffer.alloc(64 * 1024 + 10, '0'), words: /^huge\.gob cannot be opened: it is larger than 65536 bytes$/ },
       { name: 'wide.gob', buffer: Buffer.from(fs.readFileSync(path.join(siteDir, 'leveldata', 'level2.gob'), 'latin1').replace('[Map]\r\n', '[Map]\r\n0000000000000000000000\r\n'), 'latin1'),
         words: /^wide\.gob cannot be opened: line \d+, column 22: map row 0 has more than 21 characters$/ },
     ];

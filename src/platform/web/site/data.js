@@ -39,9 +39,9 @@ async function fetchBytes(name, maxBytes = Infinity) {
 
 // The title needs only the sprite sheet: the levels and the sounds, the larger part, are needed
 // once the player has given the gesture, so it does not wait for them (the test mode starts at
-// once, so it waits for the levels).
+// once, so it waits for them all: a sound not yet written would be a missing one).
 /** @param {string} name */
-const neededAfterGesture = (name) => name.startsWith('sounds/') || (!testMode && name.startsWith('leveldata/'));
+const neededAfterGesture = (name) => !testMode && (name.startsWith('sounds/') || name.startsWith('leveldata/'));
 /**
  * A file the server lacks is left out for the game to find missing.
  * @param {string} name
