@@ -369,6 +369,8 @@ describe(name, () => {
       await page.waitFor('the replay\'s end', () => document.getElementById('watch-where')?.textContent?.endsWith(', ended'), null);
       await waitForCanvas(page, last.pngUrl);
       await page.screenshot(path.join(shots, `${name}-replay-ended.png`));
+      // A page closed while its worker still keeps the site can hold WebKit's driver past its time.
+      await page.waitFor('the site kept by its worker', () => navigator.serviceWorker.controller !== null, null);
     });
 
     await onPage(screens.laptop, async (page) => {
@@ -379,6 +381,7 @@ describe(name, () => {
       await page.press('ArrowRight');  // the maze's one corridor: every dot
       await page.waitFor('the message box', () => document.getElementById('box')?.hasAttribute('open'), null);
       assert.equal(await page.textOf('#box-text'), 'Level Complete');
+      await page.waitFor('the site kept by its worker', () => navigator.serviceWorker.controller !== null, null);
     });
   });
 
