@@ -62,38 +62,13 @@ void SeekYielding(replay::Player& player, int frame) {
   }
 }
 
-// The frames at which a game starts, as Player::GameStarts finds them, found a slice at a time
-// between the frames being watched: a probe plays the replay through.
-class GameStartFinder {
- public:
-  GameStartFinder(const replay::Script& script, const std::string& programFolder)
-      : events_(script.events), probe_(script, programFolder) {
-    std::stable_sort(events_.begin(), events_.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
-  }
-
-  // Plays the probe on for about `milliseconds`: true once it has played the whole replay.
-  bool Advance(double milliseconds) {
-    const double until = emscripten_get_now() + milliseconds;
-    while (!probe_.Ended() && emscripten_get_now() < until) {
-      const int frame = probe_.Next();
-      const bool wasInPlay = probe_.Form().bInPlay == True;
-      bool commanded = false;
-      for (; nextEvent_ < events_.size() && events_[nextEvent_].frame <= frame; ++nextEvent_)
-        commanded =
-            commanded || (events_[nextEvent_].frame == frame && replay::StartsAGame(events_[nextEvent_].message));
-      probe_.Step();
-      if (commanded || (!wasInPlay && probe_.Form().bInPlay == True)) starts_.push_back(frame);
-    }
-    return probe_.Ended();
-  }
-  const std::vector<int>& Starts() const { return starts_; }
-
- private:
-  std::vector<replay::ScriptEvent> events_;
-  std::size_t nextEvent_ = 0;
-  replay::Player probe_;
-  std::vector<int> starts_;
-};
+// Plays the finder on for about `milliseconds`: true once it has played the whole replay.
+bool FindGameStarts(replay::GameStartFinder& finder, double milliseconds) {
+  const double until = emscripten_get_now() + milliseconds;
+  while (emscripten_get_now() < until)
+    if (!finder.Step()) return true;
+  return false;
+}
 
 // What the page shows of the replayed game: its picture and size, its check marks, its sounds.
 class Screen {
@@ -151,11 +126,11 @@ void WatchOnPage(const std::string& text, const std::string& source, bool fromLa
   if (!script) return;
   WebPlatform window;
   window.StartWatching();
-  GameStartFinder finder(*script, kWebProgramFolder);
+  replay::GameStartFinder finder(*script, kWebProgramFolder);
   replay::Player player(*script, kWebProgramFolder);
   bool startsShown = false;
   const auto showStarts = [&] {
-    if (startsShown || !finder.Advance(fromLastGameStart ? kYieldMs : kYieldMs / 4)) return;
+    if (startsShown || !FindGameStarts(finder, fromLastGameStart ? kYieldMs : kYieldMs / 4)) return;
     page_watch_game_starts(finder.Starts().data(), static_cast<int>(finder.Starts().size()));
     startsShown = true;
   };

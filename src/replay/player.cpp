@@ -5,11 +5,16 @@
 
 namespace replay {
 
+namespace {
+
+// A New Game command starts a game whatever is on screen; Enter only from the title.
 bool StartsAGame(const Message& message) {
   return message.kind == Message::Kind::MenuCommand &&
          (message.item == MenuItem::mnuEasy || message.item == MenuItem::mnuNormal ||
           message.item == MenuItem::mnuHard);
 }
+
+}  // namespace
 
 Player::Player(Script script, std::string programFolder)
     : replay_(script.replay.value_or(ReplayHeader{})),
@@ -67,20 +72,23 @@ void Player::Seek(int frame) {
 }
 
 std::vector<int> Player::GameStarts() const {
-  // A game starts where a New Game command is served, or Enter on the title: a play of its own
-  // tells which Enter found the title.
-  Player probe(Script{feed_.Events(), replay_}, programFolder_);
-  std::vector<int> starts;
-  while (!probe.Ended()) {
-    const int frame = probe.Next();
-    const bool wasInPlay = probe.Form().bInPlay == True;
-    const auto due = probe.feed_.Pending(frame);
-    const bool commanded =
-        std::any_of(due.begin(), due.end(), [](const ScriptEvent& event) { return StartsAGame(event.message); });
-    probe.Step();
-    if (commanded || (!wasInPlay && probe.Form().bInPlay == True)) starts.push_back(frame);
+  GameStartFinder finder(Script{feed_.Events(), replay_}, programFolder_);
+  while (finder.Step()) {
   }
-  return starts;
+  return finder.Starts();
+}
+
+bool GameStartFinder::Step() {
+  if (probe_.Ended()) return false;
+  // Enter starts a game only from the title: a play of its own tells which Enter found it.
+  const int frame = probe_.Next();
+  const bool wasInPlay = probe_.Form().bInPlay == True;
+  const auto due = probe_.NextFrameEvents();
+  const bool commanded =
+      std::any_of(due.begin(), due.end(), [](const ScriptEvent& event) { return StartsAGame(event.message); });
+  probe_.Step();
+  if (commanded || (!wasInPlay && probe_.Form().bInPlay == True)) starts_.push_back(frame);
+  return !probe_.Ended();
 }
 
 // --- Watch ---

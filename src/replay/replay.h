@@ -216,10 +216,6 @@ using FrameObserver = std::function<void(int frame, const frmGobbler& form, Head
 int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script, std::ostream* trace,
               const FrameObserver& observer = {});
 
-// True for a message that starts a game whatever is on screen (a New Game command); Enter starts
-// one only from the title.
-bool StartsAGame(const Message& message);
-
 // A replay played back for watching, one frame at a time or straight to any frame, on the
 // headless platform: the picture, the sounds and boxes of each frame, and the check marks are
 // there for a window to show. Going back plays again from the start, with no picture shown and
@@ -251,6 +247,8 @@ class Player {
   void Seek(int frame);
   // The frames at which a game starts (Enter on the title, or a New Game command), in order.
   std::vector<int> GameStarts() const;
+  // The events the next frame is served.
+  std::span<const ScriptEvent> NextFrameEvents() const { return feed_.Pending(next_); }
 
   // The game as the last frame left it: its picture, and what it asked of the platform then.
   const frmGobbler& Form() const { return *form_; }
@@ -269,6 +267,22 @@ class Player {
   int next_ = 0;
   std::optional<int> exitCode_;
   PauseShower pauses_;  // for the frame being played
+};
+
+// The frames at which a game starts in a replay, found a frame at a time by playing it through,
+// so that a long replay's can be found between other work: where a New Game command is served, or
+// where Enter on the title starts one.
+class GameStartFinder {
+ public:
+  GameStartFinder(Script script, std::string programFolder) : probe_(std::move(script), std::move(programFolder)) {}
+
+  // Plays one more frame of the replay; false once every frame has been played.
+  bool Step();
+  const std::vector<int>& Starts() const { return starts_; }
+
+ private:
+  Player probe_;
+  std::vector<int> starts_;
 };
 
 // Watching a replay with a window's controls, the same on every platform: a frame every 200 ms at
