@@ -68,18 +68,48 @@ afterEach(() => assert.deepEqual(engine?.faults.splice(0), [], `${name}: the pag
 
 /**
  * What the function makes of a page on the screen for the case, closed after it however it ends.
+ * A page that the browser itself lost (its web process died) gets one more go in a new browser,
+ * with what the browser said printed: a second loss fails the case.
  * @template R
  * @param {Screen} screen
  * @param {(page: EnginePage) => Promise<R>} use
  */
 async function onPage(screen, use) {
   if (!engine) throw new Error('the engine has not started');
-  const page = await engine.open(screen);
   try {
-    return await use(page);
-  } finally {
-    await page.close();
+    return await onPageOnce(engine, screen, use);
+  } catch (error) {
+    if (!await engine.lostThePage()) throw error;
+    console.log(`# ${name} lost the page; the case goes once more. ${String(error).replaceAll('\n', '\n# ')}`);
+    return onPageOnce(engine, screen, use);
   }
+}
+
+/**
+ * @template R
+ * @param {Engine} currentEngine
+ * @param {Screen} screen
+ * @param {(page: EnginePage) => Promise<R>} use
+ */
+async function onPageOnce(currentEngine, screen, use) {
+  const page = await currentEngine.open(screen);
+  /** @param {unknown} error */
+  const withBrowserOutput = (error) => {
+    const output = currentEngine.browserOutput();
+    if (output && error instanceof Error) error.message += `\nThe browser said:\n${output}`;
+    return error;
+  };
+  let result;
+  try {
+    result = await use(page);
+  } catch (error) {
+    // The case's own failure is the one to see.
+    const closing = await page.close().then(() => '', (closeError) => `\nClosing the page then failed too: ${closeError}`);
+    if (error instanceof Error) error.message += closing;
+    throw withBrowserOutput(error);
+  }
+  await page.close().catch((error) => { throw withBrowserOutput(error); });
+  return result;
 }
 
 /**
@@ -338,9 +368,7 @@ describe(name, () => {
     });
   });
 
-  // Not in WebKit: there its driver ran past its time closing the page whose replay had ended, in
-  // the full suite only (the case passes in WebKit run alone, or beside other browser suites).
-  if (name !== 'webkit') test('a replay link plays in the watch mode to gobbler-sim\'s last picture; a maze link plays its maze', async () => {
+  test('a replay link plays in the watch mode to gobbler-sim\'s last picture; a maze link plays its maze', async () => {
     // game1's input as a replay of the levels the page serves: gobbler-sim names their digest.
     const frames = 160;
     const probe = path.join(site.scratch, 'probe.replay');

@@ -44,6 +44,9 @@ import { WAIT } from './harness.mjs';
  * @property {string[]} faults  its pages' faults, as they are found
  * @property {(screen: Screen) => Promise<EnginePage>} open
  * @property {() => Promise<void>} close
+ * @property {() => string} browserOutput  what the browser itself printed since the last open, for a failure
+ * @property {() => Promise<boolean>} lostThePage  whether the browser has lost the page that
+ *   failed (its web process crashed or was killed), rather than the page failing by itself
  */
 
 /**
@@ -369,6 +372,8 @@ async function launchChromium() {
       return page;
     },
     close: () => browser.close(),
+    browserOutput: () => '',  // Playwright reports a crash itself
+    lostThePage: async () => false,
   };
 }
 
@@ -478,6 +483,8 @@ async function launchFirefox() {
       return page;
     },
     async close() { await running?.browser.close(); },
+    browserOutput: () => '',  // Puppeteer reports a crash itself
+    lostThePage: async () => false,
   };
 }
 
@@ -682,6 +689,8 @@ async function startWebKitSession(display, ratio) {
   return {
     driver,
     ratio,
+    said,  // WebKitWebDriver's and MiniBrowser's own messages
+    alive: () => driver.executeScript('return true').then(() => true, () => false),
     async stop() {
       await driver.quit();
       child.kill();
@@ -697,17 +706,20 @@ async function launchWebKit(site) {
   const { display, stop: stopDisplay } = await startDisplay();
   /** @type {Awaited<ReturnType<typeof startWebKitSession>> | null} */
   let session = null;
+  let saidBeforeOpen = 0;
   /** @type {string[]} */
   const faults = [];
   return {
     name: 'webkit',
     faults,
     async open(screen) {
-      if (session?.ratio !== screen.ratio) {
-        await session?.stop();
+      // A session whose page crashed is gone: the next case gets a new one.
+      if (session?.ratio !== screen.ratio || !await session.alive()) {
+        await session?.stop().catch(() => {});
         session = null;
         session = await startWebKitSession(display, screen.ratio);
       }
+      saidBeforeOpen = session.said.length;
       const { driver } = session;
       // The window's size is its outside: grown by what the window's frame takes.
       const window = driver.manage().window();
@@ -723,6 +735,10 @@ async function launchWebKit(site) {
       await session?.stop();
       stopDisplay();
     },
+    browserOutput: () => session?.said.slice(saidBeforeOpen).join('') ?? '',
+    // WebKitWebDriver ends the session when MiniBrowser's web process dies ("session deleted
+    // because of page crash or hang").
+    lostThePage: async () => session !== null && !await session.alive(),
   };
 }
 
