@@ -61,7 +61,7 @@ EMSCRIPTEN_KEEPALIVE int gobbler_play_maze() {
     for (MenuItem difficulty : {MenuItem::mnuEasy, MenuItem::mnuNormal, MenuItem::mnuHard})
       if (running->MenuChecked(difficulty)) newGame = difficulty;
   nextRunCommand = newGame;
-  WebPlatform::EndRun();
+  WebPlatform::EndRun(WebPlatform::kEndedForAnotherRun);
   return 1;
 }
 

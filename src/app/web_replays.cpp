@@ -197,10 +197,9 @@ extern "C" {
 // The session's replay so far, handed to the page (takeSessionReplay); empty before any run.
 EMSCRIPTEN_KEEPALIVE void gobbler_session_replay() { page_take_session_replay(session ? session->Text().c_str() : ""); }
 
-// The game in play ends at its next frame, so that the last game can be watched in its place.
-EMSCRIPTEN_KEEPALIVE void gobbler_leave_game() {
-  if (WebPlatform* platform = WebPlatform::Active()) platform->Leave();
-}
+// The game in play ends as a Quit ends it, at its next message step or wait, so that the last
+// game can be watched in its place.
+EMSCRIPTEN_KEEPALIVE void gobbler_leave_game() { WebPlatform::EndRun(0); }
 
 // A control of the watch bar, by its place in WatchCommand.
 EMSCRIPTEN_KEEPALIVE void gobbler_watch_control(int command) {

@@ -1563,6 +1563,14 @@ describe('replays', () => {
     await page.waitForFunction(() => /** @type {HTMLInputElement} */ (document.querySelector('#share-link')).value !== '', null, WAIT);
     const link = await page.$eval('#share-link', (field) => /** @type {HTMLInputElement} */ (field).value);
     const frames = Number(/^frames (\d+)$/m.exec(replayOf(link))?.[1]);
+    await tap('#share-box button:not([id])');
+    await page.waitForSelector('#share-box:not([open])', { ...WAIT, state: 'attached' });
+
+    // Watched from the title, the game on it ends in its place: the session so far, ended.
+    await tap('#watch-last');
+    await page.waitForSelector('#watch:not([hidden])', WAIT);
+    assert.ok(Number(await page.getAttribute('#watch-frame', 'max')) >= frames, 'the session up to the title it left');
+    await page.waitForFunction(() => document.querySelector('#watch-where')?.textContent?.startsWith('Frame '), null, WAIT);
 
     await page.goto('about:blank');
     await page.goto(link);

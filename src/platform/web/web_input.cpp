@@ -102,9 +102,9 @@ void WebPlatform::TouchPadButtonDown(int button) {
     Carry(input_.PadButtonDown(kTouchPad[button].button, WhatIsOpen()));
 }
 
-void WebPlatform::EndRun() {
+void WebPlatform::EndRun(int exitCode) {
   if (active_ == nullptr) return;
-  active_->endAsked_ = true;
+  active_->endAsked_ = exitCode;
   if (active_->boxOpen_) page_close_box();
 }
 
@@ -135,7 +135,7 @@ std::optional<Message> WebPlatform::NextMessage() {
     Paint();
     page_wait_for_menus_closed();
   }
-  if (leaving_) End(0);
+  if (endAsked_) End(*endAsked_);
   return Platform::NextMessage();
 }
 

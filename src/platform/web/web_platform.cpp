@@ -152,7 +152,7 @@ void WebPlatform::HoldUntil(std::int64_t deadline) {
   for (std::int64_t now = start; now < deadline; now = QueryPerformanceCounter())
     emscripten_sleep(
         static_cast<unsigned>(CeilMilliseconds(static_cast<std::uint64_t>(deadline - now), kCounterFrequency)));
-  if (endAsked_) throw ProgramEnded{kEndedForAnotherRun};
+  if (endAsked_) End(*endAsked_);
 }
 
 // --- Sound ---

@@ -32,7 +32,7 @@ class WebPlatform : public Platform {
     std::optional<MenuItem> firstCommand;
   };
 
-  // The exit code of a run that the page ended to start another (EndRun).
+  // The exit code of a run that the page ended to start another at once (EndRun).
   static constexpr int kEndedForAnotherRun = -1;
 
   // Builds the page's menu bar and takes the page's input until it is destroyed. One at a time.
@@ -48,9 +48,10 @@ class WebPlatform : public Platform {
   static void Present(const Surface& picture);
   // The platform that takes the page's input now, or nullptr before and after a game.
   static WebPlatform* Active() { return active_; }
-  // Ends the game that runs at its next wait (ProgramEnded with kEndedForAnotherRun), closing
-  // its message box; nothing when none runs.
-  static void EndRun();
+  // Ends the game that runs, with `exitCode`, at its next message step or wait, whichever comes
+  // first, closing its message box; nothing when none runs. The page ends a run so to play a
+  // maze at once (kEndedForAnotherRun) or to watch the last game in its place (0).
+  static void EndRun(int exitCode);
 
   // --- The page's input, from the exported functions ---
   // True when the game or the window used the key: the page then keeps it from the browser.
@@ -81,8 +82,6 @@ class WebPlatform : public Platform {
   // policy made controls of, and the page's own buttons (UseWatchControl).
   std::optional<WatchCommand> NextWatchCommand();
   void UseWatchControl(WatchCommand command) { watchCommands_.push_back(command); }
-  // The page asks the game to end at its next message step, so that a replay takes its place.
-  void Leave() { leaving_ = true; }
 
   // --- Platform ---
   bool QueryPerformanceFrequency(std::int64_t& frequency) override;
@@ -136,9 +135,8 @@ class WebPlatform : public Platform {
   Options options_;
   bool boxOpen_ = false;
   bool watching_ = false;
-  bool leaving_ = false;
   std::deque<WatchCommand> watchCommands_;
-  bool endAsked_ = false;
+  std::optional<int> endAsked_;  // the exit code EndRun asked for
   std::map<int, StickState> sticks_;  // by the pad's index
   std::unique_ptr<GlyphFont> font_;
   ShownGameArea shown_;  // the pixels last put on the canvas
