@@ -10,41 +10,6 @@
 
 namespace {
 
-// What the window shows of the replayed game: its picture and size, its check marks.
-class Screen {
- public:
-  explicit Screen(SdlPlatform& window) : window_(window) {}
-
-  void Show(const replay::Player& player) {
-    const HeadlessPlatform& game = player.Game();
-    window_.ShowGameArea(&player.Form().picGame);
-    if (game.GameAreaWidth() != window_.GameAreaWidth() || game.GameAreaHeight() != window_.GameAreaHeight()) {
-      window_.SetGameAreaSize(game.GameAreaWidth(), game.GameAreaHeight());
-      // The game sized its window in its own twips: the same pixels here.
-      window_.SetWindowSize(game.WindowWidthTwips() / game.TwipsPerPixelX() * window_.TwipsPerPixelX(),
-                            game.WindowHeightTwips() / game.TwipsPerPixelY() * window_.TwipsPerPixelY());
-    }
-    for (const MenuEntry& entry : kMenuBar)
-      if (entry.item && window_.MenuChecked(*entry.item) != game.MenuChecked(*entry.item))
-        window_.SetMenuChecked(*entry.item, game.MenuChecked(*entry.item));
-  }
-
-  // The sounds the frame has asked for since it began or since the last call, as the game asked:
-  // by their name in the program folder. A frame's pauses come after its sounds so far.
-  void BeginFrame() { played_ = 0; }
-  void Sound(const replay::Player& player) {
-    const auto events = player.FrameEvents();
-    for (; played_ < events.size(); ++played_)
-      if (events[played_].kind == HeadlessPlatform::Event::Kind::Sound)
-        window_.sndPlaySoundA(events[played_].text.empty() ? "" : window_.AppPath() + events[played_].text,
-                              static_cast<std::uint32_t>(events[played_].number));
-  }
-
- private:
-  SdlPlatform& window_;
-  std::size_t played_ = 0;  // of the frame's events
-};
-
 std::string SpeedName(double speed) {
   if (speed < 1) return "1/2";
   char text[16];
@@ -64,11 +29,13 @@ double NowMs(SdlPlatform& window) {
 int WatchReplay(const std::string& fileOrLink) {
   try {
     SdlPlatform window;
-    const std::string name = replay::IsLink(fileOrLink) ? "a link" : std::filesystem::path(fileOrLink).filename().string();
+    const std::string name =
+        replay::IsLink(fileOrLink) ? "a link" : std::filesystem::path(fileOrLink).filename().string();
     std::optional<replay::Player> player;
     try {
       replay::Script script = replay::ReadScript(fileOrLink);
-      if (!script.replay) throw replay::InputError(fileOrLink + ": an input script, not a replay (it has no replay line)");
+      if (!script.replay)
+        throw replay::InputError(fileOrLink + ": an input script, not a replay (it has no replay line)");
       replay::CheckPlayedOn(*script.replay, window.AppPath(), replay::IsLink(fileOrLink) ? "the link" : fileOrLink);
       player.emplace(std::move(script), window.AppPath());
     } catch (const replay::InputError& error) {
@@ -78,7 +45,7 @@ int WatchReplay(const std::string& fileOrLink) {
     }
     window.StartWatching();
     replay::Watch watch(*player);
-    Screen screen(window);
+    replay::WatchScreen screen(window);
     std::string caption;
     // The title bar says what the replay does, so that the picture stays the game's own; a box's
     // words alone are shown over it, as the game showed the box.

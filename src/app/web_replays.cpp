@@ -70,38 +70,6 @@ bool FindGameStarts(replay::GameStartFinder& finder, double milliseconds) {
   return false;
 }
 
-// What the page shows of the replayed game: its picture and size, its check marks, its sounds.
-class Screen {
- public:
-  explicit Screen(WebPlatform& window) : window_(window) {}
-
-  void Show(const replay::Player& player) {
-    const HeadlessPlatform& game = player.Game();
-    window_.ShowGameArea(&player.Form().picGame);
-    if (game.GameAreaWidth() != window_.GameAreaWidth() || game.GameAreaHeight() != window_.GameAreaHeight())
-      window_.SetGameAreaSize(game.GameAreaWidth(), game.GameAreaHeight());
-    for (const MenuEntry& entry : kMenuBar)
-      if (entry.item && window_.MenuChecked(*entry.item) != game.MenuChecked(*entry.item))
-        window_.SetMenuChecked(*entry.item, game.MenuChecked(*entry.item));
-    window_.Paint();
-  }
-
-  // The sounds the frame has asked for since it began or since the last call, by their name in
-  // the program folder, as the game asked for them.
-  void BeginFrame() { played_ = 0; }
-  void Sound(const replay::Player& player) {
-    const auto events = player.FrameEvents();
-    for (; played_ < events.size(); ++played_)
-      if (events[played_].kind == HeadlessPlatform::Event::Kind::Sound)
-        window_.sndPlaySoundA(events[played_].text.empty() ? "" : window_.AppPath() + events[played_].text,
-                              static_cast<std::uint32_t>(events[played_].number));
-  }
-
- private:
-  WebPlatform& window_;
-  std::size_t played_ = 0;  // of the frame's events
-};
-
 // The replay in `text`, read and checked against the site's levels; nullopt when the page has
 // been told why it cannot be shown.
 std::optional<replay::Script> ReadReplay(const std::string& text, const std::string& source) {
@@ -143,21 +111,25 @@ void WatchOnPage(const std::string& text, const std::string& source, bool fromLa
   }
   page_watch_began(player.Frames());
   replay::Watch watch(player);
-  Screen screen(window);
+  replay::WatchScreen screen(window);
+  const auto show = [&] {
+    screen.Show(player);
+    window.Paint();
+  };
   bool wordsShown = false;
   const auto tell = [&] {
     page_watch_state(player.Next(), watch.Speed(), watch.Paused() ? 1 : 0, player.Ended() ? 1 : 0);
   };
   // A pause or a box of a frame: its picture (and words) for its time at this speed.
   const replay::Player::PauseShower shower = [&](std::uint32_t milliseconds, const Surface&, std::string_view words) {
-    screen.Show(player);
+    show();
     screen.Sound(player);
     page_watch_words(words.empty() ? nullptr : std::string(words).c_str());
     wordsShown = !words.empty();
     window.Sleep(milliseconds);
   };
   for (;;) {
-    screen.Show(player);
+    show();
     if (wordsShown) page_watch_words(nullptr);
     wordsShown = false;
     tell();

@@ -148,4 +148,28 @@ bool Watch::Tick(double nowMs, const Player::PauseShower& shower) {
   return true;
 }
 
+// --- WatchScreen ---
+
+void WatchScreen::Show(const Player& player) {
+  const HeadlessPlatform& game = player.Game();
+  window_.ShowGameArea(&player.Form().picGame);
+  if (game.GameAreaWidth() != window_.GameAreaWidth() || game.GameAreaHeight() != window_.GameAreaHeight()) {
+    window_.SetGameAreaSize(game.GameAreaWidth(), game.GameAreaHeight());
+    // The game sized its window in its own twips: the same pixels here.
+    window_.SetWindowSize(game.WindowWidthTwips() / game.TwipsPerPixelX() * window_.TwipsPerPixelX(),
+                          game.WindowHeightTwips() / game.TwipsPerPixelY() * window_.TwipsPerPixelY());
+  }
+  for (const MenuEntry& entry : kMenuBar)
+    if (entry.item && window_.MenuChecked(*entry.item) != game.MenuChecked(*entry.item))
+      window_.SetMenuChecked(*entry.item, game.MenuChecked(*entry.item));
+}
+
+void WatchScreen::Sound(const Player& player) {
+  const auto events = player.FrameEvents();
+  for (; played_ < events.size(); ++played_)
+    if (events[played_].kind == HeadlessPlatform::Event::Kind::Sound)
+      window_.sndPlaySoundA(events[played_].text.empty() ? "" : window_.AppPath() + events[played_].text,
+                            static_cast<std::uint32_t>(events[played_].number));
+}
+
 }  // namespace replay

@@ -320,4 +320,21 @@ class Watch {
   double dueMs_ = 0;    // when the next frame is due while playing
 };
 
+// What a window shows of a replayed game, on any platform: its picture, its size (the window
+// sized as the game sized its own), its check marks, and its sounds.
+class WatchScreen {
+ public:
+  explicit WatchScreen(Platform& window) : window_(window) {}
+
+  void Show(const Player& player);
+  // The sounds the frame has asked for since it began or since the last call, as the game asked:
+  // by their name in the program folder. A frame's pauses come after its sounds so far.
+  void BeginFrame() { played_ = 0; }
+  void Sound(const Player& player);
+
+ private:
+  Platform& window_;
+  std::size_t played_ = 0;  // of the frame's events
+};
+
 }  // namespace replay
