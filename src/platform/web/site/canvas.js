@@ -96,8 +96,10 @@ function layout() {
 }
 
 // Laid out again when the stage changes size (the window, a rotation, full screen, the pad
-// showing) and when the device pixel ratio changes (zoom, another screen).
-new ResizeObserver(layout).observe(stage);
+// showing) and when the device pixel ratio changes (zoom, another screen). The observer's own
+// turn only asks for it: a layout there, which reads the stage's box, made WebKit report a loop
+// of undelivered size changes as an error of the page.
+new ResizeObserver(() => requestAnimationFrame(layout)).observe(stage);
 function watchPixelRatio() {
   matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
     layout();
