@@ -1,7 +1,8 @@
 // Any bytes as an input script or a replay of the replay core: the parser either yields events of
-// known kinds, frames from 0 and key codes of one byte, each with its line, and for a replay a
-// header whose frames hold every event and whose times of day lie within the day; or it names
-// what it cannot read.
+// known kinds, frames from 0 and key codes of one byte, each with its line (a keys line holds
+// many), and for a replay a header whose frames hold every event and whose times of day lie
+// within the day; or it names what it cannot read. What the recorder would write of the events
+// reads back as the same events, one by one and all together.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const replay::Script script = replay::ParseScript(in, "input");
     int lastLine = 0;
     for (const replay::ScriptEvent& event : script.events) {
-      if (event.frame < replay::kStartUpFrame || event.line <= lastLine) std::abort();
+      if (event.frame < replay::kStartUpFrame || event.line < lastLine) std::abort();
       if (script.replay && event.frame >= script.replay->frames) std::abort();
       lastLine = event.line;
       const Message& m = event.message;
@@ -37,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::istringstream line(replay::FormatEvent(event.frame, m));
       const replay::Script again = replay::ParseScript(line, "again");
       if (again.events.size() != 1 || again.events[0].frame != event.frame || again.events[0].message.kind != m.kind)
+        std::abort();
+    }
+    std::string written;
+    replay::AppendEvents(written, script.events);
+    std::istringstream writtenIn(written);
+    const replay::Script writtenBack = replay::ParseScript(writtenIn, "written");
+    if (writtenBack.events.size() != script.events.size()) std::abort();
+    for (std::size_t i = 0; i < script.events.size(); ++i) {
+      const replay::ScriptEvent& a = script.events[i];
+      const replay::ScriptEvent& b = writtenBack.events[i];
+      if (a.frame != b.frame || a.message.kind != b.message.kind || a.message.keyCode != b.message.keyCode ||
+          a.message.item != b.message.item)
         std::abort();
     }
     if (script.replay) {

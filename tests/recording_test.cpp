@@ -103,6 +103,13 @@ replay::Script Parse(const std::string& text, const std::string& source = "repla
   return replay::ParseScript(in, source);
 }
 
+// A script's events in order, each as its own event line.
+std::vector<std::string> EventLines(const std::vector<replay::ScriptEvent>& events) {
+  std::vector<std::string> lines;
+  for (const replay::ScriptEvent& event : events) lines.push_back(replay::FormatEvent(event.frame, event.message));
+  return lines;
+}
+
 // The trace of the replay played back by the replay core on the program folder.
 std::string PlayBack(const std::string& text, const std::string& programFolder, int* exitCode = nullptr) {
   const replay::Script script = Parse(text);
@@ -164,6 +171,12 @@ TEST(Recording, ALiveGamePlaysBackToItsOwnTraceFrameForFrame) {
   ASSERT_TRUE(script.replay.has_value());
   EXPECT_EQ(script.replay->frames, 240) << "every frame up to the one that ended the program";
   EXPECT_GT(script.replay->timeTicks.size(), 20u) << "the wandering ghosts read the clock:\n" << text;
+  // The keys with letters go in keys lines, broken wherever another event comes between.
+  const std::string events = text.substr(text.find("start "), text.find("frames ") - text.find("start "));
+  EXPECT_EQ(events,
+            "start menu mnuTimesTwo\nkeys 2 E +3 U +4 L\n9 key 65\n14 focus-lost\n18 menu mnuPause\n"
+            "21 menu mnuThreeTimesOne\nkeys 21 D\n30 menu mnuSoundOff\nkeys 30 R\n44 menu mnuHard\n"
+            "keys 47 U +13 L\n200 menu mnuEasy\n239 menu mnuQuit\n");
 
   int exitCode = -1;
   EXPECT_EQ(FirstDifference(live.trace, PlayBack(text, folder.Path(), &exitCode)), "") << text;
@@ -267,6 +280,8 @@ TEST(Recording, ADamagedReplayIsRefusedSayingWhatIsWrong) {
       {"replay 1\nseed 5\nlevels 0123456789abcdef\nframes 30", "the replay has no frames line (was it cut short?)"},
       {"replay 1\nlevels 0123456789abcdef\nframes 3\n", "the replay has no seed line"},
       {"replay 1\nseed 5\n2 jump\nframes 3\n", "line 3: unknown event \"jump\""},
+      {"replay 1\nseed 5\nlevels 0123456789abcdef\nkeys 0 E +2 U +1 L\nframes 3\n",
+       "line 4: an event in frame 3, beyond the replay's 3 frames"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -314,6 +329,56 @@ TEST(Recording, AGameOnAMazeOfOnesOwnCarriesTheMazeAndPlaysAnywhere) {
   } catch (const replay::InputError& error) {
     EXPECT_NE(std::string(error.what()).find("the replay's maze is not the one it was played on"), std::string::npos)
         << error.what();
+  }
+}
+
+TEST(Recording, AKeysLineReadsAsTheEventLinesItStandsFor) {
+  struct Case {
+    const char* keys;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"keys 57 L +6 U +4 R D\n", "57 key Left\n63 key Up\n67 key Right\n67 key Down\n"},
+      {"keys start E +1 L\n", "start key Enter\n0 key Left\n"},
+      {"keys 3 U +0 D +2 +1 E\n", "3 key Up\n3 key Down\n6 key Enter\n"},
+      {"\tkeys\t4 U  +1\tL \r\n# and on\n", "4 key Up\n5 key Left\n"},
+      {"keys 2 E\n2 menu mnuPause\nkeys 2 L +1 D\n1 key 65\n",
+       "2 key Enter\n2 menu mnuPause\n2 key Left\n3 key Down\n1 key 65\n"},
+      {"keys 2147483646 L +1 R\n", "2147483646 key Left\n2147483647 key Right\n"},
+      {"replay 1\nseed 5\nlevels 0123456789abcdef\nkeys 0 E +3 D\nframes 4\n",
+       "replay 1\nseed 5\nlevels 0123456789abcdef\n0 key Enter\n3 key Down\nframes 4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const replay::Script keys = Parse(c.keys);
+    const replay::Script lines = Parse(c.lines);
+    EXPECT_EQ(EventLines(keys.events), EventLines(lines.events));
+    EXPECT_EQ(keys.replay.has_value(), lines.replay.has_value());
+    // Served as the lines are: in frame order, and within a frame in the order written.
+    replay::EventFeed keysFeed(keys.events);
+    replay::EventFeed linesFeed(lines.events);
+    EXPECT_EQ(EventLines(keysFeed.Events()), EventLines(linesFeed.Events()));
+  }
+}
+
+TEST(Recording, EventsWrittenAsAReplayHoldsThemReadBackTheSameInTheSameOrder) {
+  std::string manyKeys;
+  for (int frame = 0; frame < 70; ++frame)
+    manyKeys += std::to_string(frame * 3 / 2) + (frame % 2 ? " key Up\n" : " key Left\n");
+  const std::string cases[] = {
+      "start key Enter\nstart key Left\n0 key Up\n",
+      "5 key Up\n3 key Left\n3 key Right\n9 key Down\n",  // out of frame order, as a script's lines may be
+      "1 key Left\n1 key 65\n1 key Right\n2 menu mnuEasy\n2 key Down\n3 close\n4 focus-lost\n4 key Enter\n",
+      manyKeys,
+  };
+  for (const std::string& lines : cases) {
+    SCOPED_TRACE(lines);
+    const replay::Script script = Parse(lines, "script");
+    std::string written;
+    replay::AppendEvents(written, script.events);
+    EXPECT_EQ(EventLines(Parse(written, "written").events), EventLines(script.events)) << written;
+    for (const std::string& line : Lines(written))
+      EXPECT_LE(std::count(line.begin(), line.end(), ' '), 2 * 32) << "at most 32 keys a line, so that it reads well";
   }
 }
 

@@ -380,7 +380,8 @@ TEST(SimErrors, BadArgumentsExitWith2AndSayWhy) {
       {{"--png", dir, "--png-frames", "5-3"}, "runs backwards"},
       {{"--png-frames", "3"}, "--png-frames needs --png DIR"},
       {{"--input", dir + "/no-such-input.txt"}, "cannot read " + dir + "/no-such-input.txt"},
-      {{"--input", replay::EncodeLink("https://x/", replay::LinkKind::Maze, "0")}, "the link: a link to a maze, not to a replay"},
+      {{"--input", replay::EncodeLink("https://x/", replay::LinkKind::Maze, "0")},
+       "the link: a link to a maze, not to a replay"},
       {{"--input", "https://x/#replay=AAAA"}, "the link: the link is cut short or damaged"},
       {{"--trace", dir + "/no/such/folder/trace.jsonl"}, "cannot write the trace file"},
   };
@@ -414,6 +415,19 @@ TEST(SimErrors, BadInputLinesExitWith2NamingTheLine) {
       {"2 key\n", 1, "expected FRAME key NAME"},
       {"2 menu mnuEasy mnuPause\n", 1, "expected FRAME menu ITEM"},
       {"2\n", 1, "expected key, menu, close or focus-lost"},
+      {"0 key Enter\nkeys\n", 2, "expected keys, the frame it starts in and the keys by their letters"},
+      {"keys 12\n", 1, "expected keys, the frame it starts in and the keys by their letters"},
+      {"keys L U\n", 1, "expected a frame number (a whole number from 0, or start), found \"L\""},
+      {"keys -3 L\n", 1, "expected a frame number (a whole number from 0, or start), found \"-3\""},
+      {"keys 3 L +2 X\n", 1, "unknown key \"X\" in a keys line (L, R, U, D or E"},
+      {"keys 3 L +2 Left\n", 1, "unknown key \"Left\" in a keys line"},
+      {"keys 3 L 65\n", 1, "unknown key \"65\" in a keys line"},
+      {"keys 3 L -2 U\n", 1, "unknown key \"-2\" in a keys line"},
+      {"keys 3 L +2\n", 1, "expected a key after \"+2\" (was the line cut short?)"},
+      {"keys 3 L +\n", 1, "expected +N, a number of frames to move on, found \"+\""},
+      {"keys 3 L ++2 U\n", 1, "expected +N, a number of frames to move on, found \"++2\""},
+      {"keys 3 L +99999999999 U\n", 1, "expected +N, a number of frames to move on, found \"+99999999999\""},
+      {"keys 2147483000 L +600 U +48 R\n", 1, "\"+48\" moves on past the last frame there can be"},
   };
   for (const Case& c : cases) {
     const SimRun run = RunSim({}, c.script);

@@ -159,7 +159,7 @@ void Recorder::FrameBegins(int frame) {
   if (file_) FlushFile(frame);
 }
 
-void Recorder::MessageServed(int frame, const Message& message) { served_.push_back({frame, message}); }
+void Recorder::MessageServed(int frame, const Message& message) { served_.push_back({frame, message, 0}); }
 
 void Recorder::TimeMixedIn(int frame, double secondsSinceMidnight) {
   // The platform reads the clock once a frame: one time a frame tells it all.
@@ -200,10 +200,7 @@ std::string Recorder::Text() const {
     AppendTime(text, header_.timeTicks, i);
   }
   if (!header_.timeTicks.empty()) text += "\n";
-  for (const Served& served : served_) {
-    AppendEvent(text, served.frame, served.message);
-    text += '\n';
-  }
+  AppendEvents(text, served_);
   text += "frames " + std::to_string(Frames()) + "\n";
   return text;
 }

@@ -46,7 +46,7 @@ inline constexpr int kStartUpFrame = -1;
 struct ScriptEvent {
   int frame = 0;
   Message message;
-  int line = 0;  // in the input file, from 1
+  int line = 0;  // in the input file, from 1 (0: served by a live game)
 };
 
 // A script's events as the game is served them: start-up's first, then each frame's in turn, and
@@ -112,9 +112,10 @@ struct Script {
 };
 
 // Reads an input script or a replay: "FRAME key NAME", "FRAME menu ITEM", "FRAME close" or
-// "FRAME focus-lost" a line (FRAME is "start" for start-up's own message step), blank lines and
-// # comments skipped, and a replay's header lines; `source` names it in messages. Throws
-// InputError naming the line.
+// "FRAME focus-lost" a line (FRAME is "start" for start-up's own message step), or many keys a
+// line, "keys FRAME" and their letters, each "+N" moving on N frames ("keys 57 L +6 U +4 R D":
+// Left in frame 57, Up in 63, Right and Down in 67); blank lines and # comments skipped, and a
+// replay's header lines; `source` names it in messages. Throws InputError naming the line.
 Script ParseScript(std::istream& in, const std::string& source);
 
 // The most an input script or a replay file may hold: over a million frames of play.
@@ -127,6 +128,10 @@ Script ReadScript(const std::string& fileOrLink);
 // One event as its script line, without the line end, appended to `out` or made anew.
 void AppendEvent(std::string& out, int frame, const Message& message);
 std::string FormatEvent(int frame, const Message& message);
+// Events as a replay holds them, each line with its line end: the keys that have letters in keys
+// lines, every other event on a line of its own. They read back as the same events in the same
+// order.
+void AppendEvents(std::string& out, std::span<const ScriptEvent> events);
 
 // The digest of the levels a game plays on: every levelN.gob of the program folder's leveldata/,
 // by name and content (empty when the folder holds none); or of the one maze it plays.
@@ -165,17 +170,13 @@ class Recorder : public SessionWatcher {
   void TimeMixedIn(int frame, double secondsSinceMidnight) override;
 
  private:
-  struct Served {
-    int frame;
-    Message message;
-  };
   std::string HeaderText() const;
   // Brings the file up to date: what was recorded since it was last written, then the frames line.
   void FlushFile(int frames);
 
   Platform* platform_;
   ReplayHeader header_;
-  std::vector<Served> served_;
+  std::vector<ScriptEvent> served_;
   int frame_ = -1;  // the frame in progress
   bool finished_ = false;
   int lastTimeFrame_ = -1;  // the last frame whose time of day is kept

@@ -11,17 +11,19 @@ namespace replay {
 
 namespace {
 
-// The key names of the input script; any other key is given by its decimal code.
+// The key names of the input script, and the letters of a keys line; any other key is given by
+// its decimal code on a line of its own.
 struct KeyName {
   std::string_view name;
+  std::string_view letter;
   int code;
 };
 constexpr std::array<KeyName, 5> kKeyNames = {{
-    {"Left", KeyCode::Left},
-    {"Right", KeyCode::Right},
-    {"Up", KeyCode::Up},
-    {"Down", KeyCode::Down},
-    {"Enter", KeyCode::Enter},
+    {"Left", "L", KeyCode::Left},
+    {"Right", "R", KeyCode::Right},
+    {"Up", "U", KeyCode::Up},
+    {"Down", "D", KeyCode::Down},
+    {"Enter", "E", KeyCode::Enter},
 }};
 constexpr int kLastKeyCode = 255;  // key codes are one byte
 
@@ -32,6 +34,31 @@ constexpr std::string_view kKey = "key";
 constexpr std::string_view kMenu = "menu";
 constexpr std::string_view kClose = "close";
 constexpr std::string_view kFocusLost = "focus-lost";
+// A line of keys: "keys 57 L +6 U +4 R D".
+constexpr std::string_view kKeys = "keys";
+// A replay's keys lines hold this many keys at most, so that they read well.
+constexpr std::size_t kKeysPerLine = 32;
+
+// The named key of a key message, or null.
+const KeyName* NamedKey(const Message& message) {
+  const auto named = std::find_if(kKeyNames.begin(), kKeyNames.end(), [&](const KeyName& key) {
+    return message.kind == Message::Kind::KeyDown && key.code == message.keyCode;
+  });
+  return named != kKeyNames.end() ? &*named : nullptr;
+}
+
+void AppendNumber(std::string& out, int value) {
+  char number[16];
+  const auto [end, status] = std::to_chars(number, number + sizeof number, value);
+  out.append(number, end);
+}
+
+void AppendFrame(std::string& out, int frame) {
+  if (frame == kStartUpFrame)
+    out += kStartUp;
+  else
+    AppendNumber(out, frame);
+}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -58,13 +85,18 @@ std::string MenuItemNames() {
   return names;
 }
 
+// An event's frame: a frame number, or start.
+int ParseFrame(std::string_view word, const std::string& where) {
+  const std::optional<std::uint64_t> frame = ParseWholeNumber(word, kMaxFrame);
+  if (!frame && word != kStartUp)
+    throw InputError(where + ": expected a frame number (a whole number from 0, or start), found " + Quoted(word));
+  return frame ? static_cast<int>(*frame) : kStartUpFrame;
+}
+
 // One event line; `where` names the file and line.
 ScriptEvent ParseEvent(const std::vector<std::string_view>& words, const std::string& where) {
   ScriptEvent event;
-  const std::optional<std::uint64_t> frame = ParseWholeNumber(words[0], kMaxFrame);
-  if (!frame && words[0] != kStartUp)
-    throw InputError(where + ": expected a frame number (a whole number from 0, or start), found " + Quoted(words[0]));
-  event.frame = frame ? static_cast<int>(*frame) : kStartUpFrame;
+  event.frame = ParseFrame(words[0], where);
   if (words.size() < 2) throw InputError(where + ": expected key, menu, close or focus-lost after the frame number");
   const std::string_view verb = words[1];
   if (verb != kKey && verb != kMenu && verb != kClose && verb != kFocusLost)
@@ -97,6 +129,34 @@ ScriptEvent ParseEvent(const std::vector<std::string_view>& words, const std::st
     event.message = Message::Key(*code);
   }
   return event;
+}
+
+// A keys line, "keys FRAME" and then the keys by their letters in the order served, each "+N"
+// moving on N frames: its events, each of line `line`, appended to `events`.
+void ParseKeys(const std::vector<std::string_view>& words, int line, const std::string& where,
+               std::vector<ScriptEvent>& events) {
+  if (words.size() < 3)
+    throw InputError(where + ": expected keys, the frame it starts in and the keys by their letters (keys 12 L +3 U)");
+  std::int64_t frame = ParseFrame(words[1], where);
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word.front() == '+') {
+      const std::optional<std::uint64_t> moves = ParseWholeNumber(word.substr(1), kMaxFrame);
+      if (!moves) throw InputError(where + ": expected +N, a number of frames to move on, found " + Quoted(word));
+      frame += static_cast<std::int64_t>(*moves);
+      if (frame > static_cast<std::int64_t>(kMaxFrame))
+        throw InputError(where + ": " + Quoted(word) + " moves on past the last frame there can be");
+      if (i + 1 == words.size())
+        throw InputError(where + ": expected a key after " + Quoted(word) + " (was the line cut short?)");
+      continue;
+    }
+    const auto key =
+        std::find_if(kKeyNames.begin(), kKeyNames.end(), [&](const KeyName& k) { return k.letter == word; });
+    if (key == kKeyNames.end())
+      throw InputError(where + ": unknown key " + Quoted(word) +
+                       " in a keys line (L, R, U, D or E for Left, Right, Up, Down and Enter; +N moves on N frames)");
+    events.push_back({static_cast<int>(frame), Message::Key(key->code), line});
+  }
 }
 
 // What a replay's header lines have said so far.
@@ -156,7 +216,7 @@ void ParseHeaderLine(const std::vector<std::string_view>& words, HeaderLines& li
                        Quoted(words[1]));
     lines.header.frames = static_cast<int>(*frames);
   } else {
-    throw InputError(where + ": unknown line " + Quoted(name) + " (an event starts with its frame number)");
+    throw InputError(where + ": unknown line " + Quoted(name) + " (an event starts with its frame number, or keys)");
   }
 }
 
@@ -202,6 +262,10 @@ Script ParseScript(std::istream& in, const std::string& source) {
       replay.emplace();
       continue;
     }
+    if (words[0] == kKeys) {
+      ParseKeys(words, number + 1, where, script.events);
+      continue;
+    }
     if (!replay || words[0] == kStartUp || ParseWholeNumber(words[0], std::numeric_limits<std::uint64_t>::max())) {
       ScriptEvent event = ParseEvent(words, where);
       event.line = number + 1;
@@ -228,26 +292,16 @@ Script ParseScript(std::istream& in, const std::string& source) {
 }
 
 void AppendEvent(std::string& out, int frame, const Message& message) {
-  char number[16];
-  const auto appendNumber = [&](int value) {
-    const auto [end, status] = std::to_chars(number, number + sizeof number, value);
-    out.append(number, end);
-  };
-  if (frame == kStartUpFrame)
-    out += kStartUp;
-  else
-    appendNumber(frame);
+  AppendFrame(out, frame);
   out += ' ';
   switch (message.kind) {
     case Message::Kind::KeyDown: {
       out += kKey;
       out += ' ';
-      const auto named = std::find_if(kKeyNames.begin(), kKeyNames.end(),
-                                      [&](const KeyName& key) { return key.code == message.keyCode; });
-      if (named != kKeyNames.end())
+      if (const KeyName* named = NamedKey(message))
         out += named->name;
       else
-        appendNumber(message.keyCode);
+        AppendNumber(out, message.keyCode);
       break;
     }
     case Message::Kind::MenuCommand:
@@ -262,6 +316,38 @@ void AppendEvent(std::string& out, int frame, const Message& message) {
       out += kFocusLost;
       break;
   }
+}
+
+void AppendEvents(std::string& out, std::span<const ScriptEvent> events) {
+  std::size_t keys = 0;  // in the keys line being written; 0 when none is
+  int frame = 0;         // of that line's last key
+  for (const ScriptEvent& event : events) {
+    const KeyName* key = NamedKey(event.message);
+    // A line goes on forward only: a script's lines may go back in frames.
+    const bool goesOn = key && keys > 0 && keys < kKeysPerLine && event.frame >= frame;
+    if (keys > 0 && !goesOn) {
+      out += '\n';
+      keys = 0;
+    }
+    if (!key) {
+      AppendEvent(out, event.frame, event.message);
+      out += '\n';
+      continue;
+    }
+    if (keys == 0) {
+      out += kKeys;
+      out += ' ';
+      AppendFrame(out, event.frame);
+    } else if (event.frame > frame) {
+      out += " +";
+      AppendNumber(out, event.frame - frame);
+    }
+    out += ' ';
+    out += key->letter;
+    frame = event.frame;
+    ++keys;
+  }
+  if (keys > 0) out += '\n';
 }
 
 std::string FormatEvent(int frame, const Message& message) {
