@@ -1503,6 +1503,11 @@ describe('replays', () => {
     assert.equal(link.slice(0, link.indexOf('#')), `${pageAddress.origin}${pageAddress.pathname}`, 'the site\'s own address');
     assert.equal(await page.getAttribute('#share-link', 'readonly'), '');
     assert.equal(await page.textContent('label[for="share-link"]'), 'Replay link');
+    const shareBox = await boxOf(page, '#share-box');
+    const viewport = page.viewportSize() ?? { width: 0, height: 0 };
+    assert.ok(Math.abs(shareBox.x + shareBox.width / 2 - viewport.width / 2) <= 1 &&
+              Math.abs(shareBox.y + shareBox.height / 2 - viewport.height / 2) <= 1,
+              `Share's box in the middle of the page: ${JSON.stringify(shareBox)} in ${JSON.stringify(viewport)}`);
     const replay = replayOf(link);
     const file = path.join(scratch, 'shared.replay');
     fs.writeFileSync(file, replay);
