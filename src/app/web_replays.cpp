@@ -212,7 +212,9 @@ EMSCRIPTEN_KEEPALIVE void gobbler_watch_control(int command) {
 
 // The watch bar's slider: `frame` is the next to play.
 EMSCRIPTEN_KEEPALIVE void gobbler_watch_jump(int frame) {
-  if (frame >= 0) jumpAsked = frame;
+  if (frame < 0) return;
+  jumpAsked = frame;
+  if (WebPlatform* platform = WebPlatform::Active()) platform->WakeWait();
 }
 
 }  // extern "C"
