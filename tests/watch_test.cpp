@@ -182,6 +182,12 @@ TEST(Watching, AGameThatEndsItselfEndsTheReplay) {
   EXPECT_TRUE(player.Ended());
   EXPECT_EQ(player.Next(), 7);
   EXPECT_EQ(player.ExitCode(), 0);
+  // Back from the end: the game before it quit plays on, and quits again.
+  player.Seek(3);
+  EXPECT_FALSE(player.Ended());
+  EXPECT_EQ(player.ExitCode(), std::nullopt);
+  player.Seek(7);
+  EXPECT_EQ(player.ExitCode(), 0);
 }
 
 TEST(Watching, TheControlsPlayPauseStepSpeedUpAndStartAgain) {
