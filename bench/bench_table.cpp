@@ -197,12 +197,28 @@ void SimRows(Table& table, const json& sim) {
             Format("with the trace %.0f frames/s", *traced), "", std::nullopt);
 }
 
-// A replay's link: the autopilot's 1,500-frame game.
+// A replay's link: the autopilot's 1,500-frame game; and the games the watch mode keeps along its
+// long replay.
 void LinkRow(Table& table, const json& link) {
   const double characters = link["link_characters"].get<double>();
   table.Row(Format("replay link of the autopilot's %.0f-frame game", link["frames"].get<double>()),
             Format("%.0f characters", characters), Format("replay %.0f bytes", link["replay_bytes"].get<double>()),
             "under 2,000 characters", characters < 2000.0, Format("%.0f characters", characters));
+  if (!link.contains("kept_games")) return;
+  // The watch mode's games kept along the long replay for its jumps, at each screen size: the
+  // memory a phone gives them, and what keeping them adds to the pass through the replay.
+  for (const json& kept : link["kept_games"]) {
+    const double mib = kept["bytes"].get<double>() / (1024.0 * 1024.0);
+    const double games = kept["games"].get<double>();
+    const double passMs = kept["pass_ms"].get<double>();
+    const double noneMs = kept["pass_ms_keeping_none"].get<double>();
+    table.Row(Format("watch mode: the games kept along the %.0f-frame replay at ", link["seek_frames"].get<double>()) +
+                  kept["size"].get<std::string>(),
+              Format("%.1f MiB", mib),
+              Format("%.0f games of ", games) + Format("%.0f KiB", kept["bytes"].get<double>() / games / 1024.0) +
+                  Format("; the pass that keeps them %.0f ms", passMs) + Format(", %.0f ms keeping none", noneMs),
+              "under 16 MiB", mib < 16.0, Format("%.1f MiB", mib));
+  }
 }
 
 // The browser build as make web-run serves it, and Lighthouse's view of it.
@@ -221,7 +237,8 @@ void WebRows(Table& table, const json& web) {
   const double firstFrameMs = firstFrame["median"].get<double>();
   table.Row("page load to the first title frame, headless Chromium, median of " +
                 std::to_string(firstFrame["loads"].get<int>()),
-            Format("%.0f ms", firstFrameMs), "", "within 150 ms", firstFrameMs <= 150.0, Format("%.0f ms", firstFrameMs));
+            Format("%.0f ms", firstFrameMs), "", "within 150 ms", firstFrameMs <= 150.0,
+            Format("%.0f ms", firstFrameMs));
   const double cpu = web["paused_cpu_percent"].get<double>();
   table.Row(Format("page's processor use, paused game, %.0f s", web["paused_seconds"].get<double>()),
             Format("%.2f %% of a core", cpu), "", "under 1 %", cpu < 1.0, Format("%.2f %% of a core", cpu));
@@ -252,11 +269,12 @@ void WebRows(Table& table, const json& web) {
   }
 
   const json& lighthouse = web["lighthouse"];
-  const std::string lighthouseRun = "Lighthouse " + lighthouse["version"].get<std::string>() + ", mobile, simulated 4G: ";
+  const std::string lighthouseRun =
+      "Lighthouse " + lighthouse["version"].get<std::string>() + ", mobile, simulated 4G: ";
   // Each score with its aim, and in a miss the audits of its category that fell short.
-  for (const auto& [key, category, aim] : {std::tuple{"performance", "performance", 95},
-                                           std::tuple{"accessibility", "accessibility", 100},
-                                           std::tuple{"best_practices", "best-practices", 100}}) {
+  for (const auto& [key, category, aim] :
+       {std::tuple{"performance", "performance", 95}, std::tuple{"accessibility", "accessibility", 100},
+        std::tuple{"best_practices", "best-practices", 100}}) {
     const int score = lighthouse[key].get<int>();
     std::string shortfalls;
     for (const json& shortfall : lighthouse["shortfalls"]) {
@@ -264,8 +282,9 @@ void WebRows(Table& table, const json& web) {
       if (text.starts_with(std::string(category) + ": "))
         shortfalls += (shortfalls.empty() ? " (short: " : "; ") + text.substr(std::string(category).size() + 2);
     }
-    table.Row(lighthouseRun + category, std::to_string(score), "", aim == 100 ? "100" : "at least " + std::to_string(aim),
-              score >= aim, std::to_string(score) + (shortfalls.empty() ? "" : shortfalls + ")"));
+    table.Row(lighthouseRun + category, std::to_string(score), "",
+              aim == 100 ? "100" : "at least " + std::to_string(aim), score >= aim,
+              std::to_string(score) + (shortfalls.empty() ? "" : shortfalls + ")"));
   }
   const double interactive = lighthouse["interactive_ms"].get<double>() / 1000.0;
   if (web.contains("replay_jump")) {

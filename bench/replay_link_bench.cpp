@@ -4,12 +4,19 @@
 // real one does: a frame every 200 ms and a few milliseconds late now and then, from an
 // afternoon's time, since the replay keeps the time of day of each frame that reads it. Writes
 // the link's length as JSON for bench_table, and with REPLAY a replay of 9,000 frames so
-// played, which the browser bench jumps through.
+// played, which the browser bench jumps through, with what the watch mode keeps along it for its
+// jumps at each screen size (the replay's first frame sets it): the games kept, the bytes they
+// take, and the processor time of the page's pass through the replay that keeps them beside the
+// same pass keeping none.
 //   replay_link_bench OUT.json [REPLAY]
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "autopilot.h"
@@ -61,6 +68,44 @@ std::string AutopilotReplay(int frames) {
   return recorder.Text();
 }
 
+// The page's pass through a replay in the background (where its games start) for `watched`,
+// which keeps the games: the processor milliseconds it took, the least of three.
+double BackgroundPassMs(const replay::Script& script, int keepEvery) {
+  double least = std::numeric_limits<double>::max();
+  for (int run = 0; run < 3; ++run) {
+    replay::Player watched(script, GOBBLER_PROGRAM_DIR, keepEvery);
+    const std::clock_t start = std::clock();
+    replay::GameStartFinder finder(watched);
+    while (finder.Step()) {
+    }
+    least = std::min(least, 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+  }
+  return least;
+}
+
+// What the watch mode keeps along `replay` at each screen size, as a JSON array.
+std::string KeptGames(const std::string& replay) {
+  constexpr std::pair<MenuItem, const char*> kSizes[] = {{MenuItem::mnuTimesHalf, "1:2"},
+                                                         {MenuItem::mnuTimesOne, "1:1"},
+                                                         {MenuItem::mnuTimesTwo, "2:1"},
+                                                         {MenuItem::mnuThreeTimesOne, "3:1"}};
+  std::string json = "[";
+  for (const auto& [item, name] : kSizes) {
+    std::istringstream in(replay);
+    replay::Script script = replay::ParseScript(in, "the long replay");
+    script.events.insert(script.events.begin(), replay::ScriptEvent{0, Message::Menu(item), 0});
+    replay::Player player(script, GOBBLER_PROGRAM_DIR);
+    player.GameStarts();
+    const double keepingNoneMs = BackgroundPassMs(script, std::numeric_limits<int>::max());
+    const double keepingMs = BackgroundPassMs(script, replay::Player::kKeepEvery);
+    json += std::string(json.size() > 1 ? ", " : "") + "{\"size\": \"" + name +
+            "\", \"games\": " + std::to_string(player.KeptCount()) +
+            ", \"bytes\": " + std::to_string(player.KeptBytes()) + ", \"pass_ms\": " + std::to_string(keepingMs) +
+            ", \"pass_ms_keeping_none\": " + std::to_string(keepingNoneMs) + "}";
+  }
+  return json + "]";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +117,12 @@ int main(int argc, char** argv) {
   const std::string link = replay::EncodeLink("https://example.org/gobbler/", replay::LinkKind::Replay, replay);
   std::ofstream out(argv[1]);
   out << "{\"frames\": " << kLinkFrames << ", \"replay_bytes\": " << replay.size()
-      << ", \"link_characters\": " << link.size() << "}\n";
-  if (argc == 3) std::ofstream(argv[2]) << AutopilotReplay(kSeekFrames);
+      << ", \"link_characters\": " << link.size();
+  if (argc == 3) {
+    const std::string longReplay = AutopilotReplay(kSeekFrames);
+    std::ofstream(argv[2]) << longReplay;
+    out << ", \"seek_frames\": " << kSeekFrames << ", \"kept_games\": " << KeptGames(longReplay);
+  }
+  out << "}\n";
   return out ? 0 : 1;
 }

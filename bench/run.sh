@@ -13,6 +13,8 @@
 #     a player that walks to the nearest dot and keeps a cell clear of the ghosts, and the share
 #     of frames in games that last 2,000 frames or more;
 #   - replay_link_bench: the link of the autopilot's 1,500-frame game, its clock a real one's;
+#     and at each screen size the games the watch mode keeps along a 9,000-frame one for its
+#     jumps: their bytes, and the processor time of the pass that keeps them;
 #   - with SITE_DIR (build/web/site), web_bench.mjs: the browser build's bytes as sent with
 #     brotli, page load to the first title frame and processor use while paused, in headless
 #     Chromium, the maze editor's time from a painted cell to the redrawn maze and the bytes it

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "replay/link.h"
@@ -61,18 +65,104 @@ TEST(Watching, FrameByFrameThePlayerIsTheReplayCoresGame) {
   EXPECT_GT(pauses, 0) << "the death on Hard pauses for its pictures";
 }
 
-TEST(Watching, AJumpLandsOnTheSameGameWhicheverWayItGoes) {
-  const std::vector<std::string> core = CoreTrace(SessionReplay());
-  replay::Player player(Parse(SessionReplay()), kProgramFolder);
-  replay::TraceWriter writer;
-  // Forwards, back to the start, back a little, past the end (to the end).
-  for (const int target : {120, 7, 60, 59, 0, 500, 199}) {
-    player.Seek(target);
-    const int landed = std::min(target, 200);
-    EXPECT_EQ(player.Next(), landed);
-    if (landed == 0) continue;
-    EXPECT_EQ(writer.Line(landed - 1, player.Form(), player.FrameEvents()), core[static_cast<std::size_t>(landed - 1)])
-        << "after a jump to " << target;
+// The session above with more to land in: the screen size changed in play (to 3:1, then 1:2) and
+// a pause by File > Pause.
+std::string ResizedSessionReplay() {
+  return "replay 1\nseed 5\nlevels " + replay::LevelsDigest(kProgramFolder) +
+         "\ntime 4147293 +26 +25 +26 +26 +26 +26 +26 +26 +26 +25 +130 +25\n"
+         "2 key Enter\n3 key Up\n8 key Left\n20 menu mnuHard\n24 key Right\n25 menu mnuThreeTimesOne\n"
+         "27 menu mnuPause\n30 menu mnuPause\n31 key Down\n150 menu mnuEasy\n165 menu mnuTimesHalf\nframes 200\n";
+}
+
+// What a frame leaves for a window and for the frames after it: the trace line, the picture and
+// the back buffer, and what the window shows around them (the game area's size and the menus'
+// check marks).
+struct Landing {
+  std::string line;
+  int width = 0;
+  int height = 0;
+  std::size_t picture = 0;     // a hash of the game area's pixels
+  std::size_t backBuffer = 0;  // and of the back buffer's
+  std::string window;
+  bool operator==(const Landing&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Landing& landing) {
+  return out << landing.line << " picture " << landing.width << "x" << landing.height << " #" << landing.picture
+             << " back buffer #" << landing.backBuffer << " window " << landing.window;
+}
+
+std::size_t PixelsHash(const Surface& surface) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(surface.pixels.data()),
+                                                        surface.pixels.size() * sizeof(std::uint32_t)));
+}
+
+Landing LandingOf(replay::TraceWriter& writer, const replay::Player& player) {
+  const Surface& picture = player.Form().picGame;
+  const HeadlessPlatform& game = player.Game();
+  std::string window = std::to_string(game.GameAreaWidth()) + "x" + std::to_string(game.GameAreaHeight()) + " checked";
+  for (std::size_t item = 0; item < kMenuItemCount; ++item)
+    if (game.MenuChecked(static_cast<MenuItem>(item))) window += " " + std::to_string(item);
+  return {writer.Line(player.Next() - 1, player.Form(), player.FrameEvents()),
+          picture.width,
+          picture.height,
+          PixelsHash(picture),
+          PixelsHash(player.Form().picBG),
+          window};
+}
+
+TEST(Watching, AJumpLandsOnTheGameThatPlayingStraightThereGives) {
+  constexpr int kEvery = 16;  // games kept at 0, 16, 32 ... 192
+  // What each frame leaves, played straight through from the start: straight[n] after n frames.
+  std::vector<Landing> straight;
+  {
+    replay::Player player(Parse(ResizedSessionReplay()), kProgramFolder, std::numeric_limits<int>::max());
+    replay::TraceWriter writer;
+    straight.push_back(LandingOf(writer, player));
+    while (!player.Ended()) {
+      player.Step();
+      straight.push_back(LandingOf(writer, player));
+    }
+    ASSERT_EQ(player.Next(), 200);
+  }
+  struct Jump {
+    int target;
+    const char* what;
+  };
+  const Jump kJumps[] = {
+      {120, "forwards from the start, across a game's start, a size change and a pause"},
+      {7, "back, to before the first kept game after the start"},
+      {48, "to a kept game"},
+      {47, "just before a kept game"},
+      {49, "just after a kept game"},
+      {19, "back to just before New Game > Hard"},
+      {21, "just after it"},
+      {26, "just after the change to 3:1"},
+      {29, "into the pause"},
+      {0, "to the start"},
+      {200, "to the end"},
+      {151, "back, just after New Game > Easy"},
+      {500, "past the end"},
+      {166, "just after the change to 1:2"},
+      {192, "to the last kept game"},
+  };
+  // A player that keeps its games as it goes, and one whose games a pass in the background kept.
+  for (const bool keptInTheBackground : {false, true}) {
+    replay::Player player(Parse(ResizedSessionReplay()), kProgramFolder, kEvery);
+    if (keptInTheBackground) player.GameStarts();
+    replay::TraceWriter writer;
+    for (const Jump& jump : kJumps) {
+      SCOPED_TRACE(std::string(jump.what) + (keptInTheBackground ? ", games kept in the background" : ""));
+      player.Seek(jump.target);
+      const int landed = std::min(jump.target, 200);
+      ASSERT_EQ(player.Next(), landed);
+      EXPECT_EQ(LandingOf(writer, player), straight[static_cast<std::size_t>(landed)]);
+      // The frames after it play on from the same game: its generator, its clock, its input.
+      for (int frame = landed; frame < landed + 3 && !player.Ended(); ++frame) {
+        player.Step();
+        EXPECT_EQ(LandingOf(writer, player), straight[static_cast<std::size_t>(frame + 1)]) << "frame " << frame;
+      }
+    }
+    EXPECT_EQ(player.KeptCount(), 200 / kEvery + 1);
   }
 }
 
@@ -91,6 +181,12 @@ TEST(Watching, AGameThatEndsItselfEndsTheReplay) {
   player.Seek(7);
   EXPECT_TRUE(player.Ended());
   EXPECT_EQ(player.Next(), 7);
+  EXPECT_EQ(player.ExitCode(), 0);
+  // Back from the end: the game before it quit plays on, and quits again.
+  player.Seek(3);
+  EXPECT_FALSE(player.Ended());
+  EXPECT_EQ(player.ExitCode(), std::nullopt);
+  player.Seek(7);
   EXPECT_EQ(player.ExitCode(), 0);
 }
 

@@ -52,9 +52,9 @@ void YieldNowAndThen(double& since) {
   since = emscripten_get_now();
 }
 
-// Plays to `frame`, from the start when it lies behind.
+// Plays to `frame` from the kept game nearest before it, or from where it is when that is nearer.
 void SeekYielding(replay::Player& player, int frame) {
-  if (frame < player.Next()) player.Seek(0);
+  player.JumpNear(frame);
   double since = emscripten_get_now();
   while (player.Next() < frame && !player.Ended()) {
     player.Step();
@@ -94,8 +94,9 @@ void WatchOnPage(const std::string& text, const std::string& source, bool fromLa
   if (!script) return;
   WebPlatform window;
   window.StartWatching();
-  replay::GameStartFinder finder(*script, kWebProgramFolder);
   replay::Player player(*script, kWebProgramFolder);
+  // Plays the replay through in the background, keeping games along it for the bar's jumps.
+  replay::GameStartFinder finder(player);
   bool startsShown = false;
   const auto showStarts = [&] {
     if (startsShown || !FindGameStarts(finder, fromLastGameStart ? kYieldMs : kYieldMs / 4)) return;
@@ -182,7 +183,9 @@ EMSCRIPTEN_KEEPALIVE void gobbler_watch_control(int command) {
 
 // The watch bar's slider: `frame` is the next to play.
 EMSCRIPTEN_KEEPALIVE void gobbler_watch_jump(int frame) {
-  if (frame >= 0) jumpAsked = frame;
+  if (frame < 0) return;
+  jumpAsked = frame;
+  if (WebPlatform* platform = WebPlatform::Active()) platform->WakeWait();
 }
 
 }  // extern "C"

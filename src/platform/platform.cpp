@@ -36,6 +36,22 @@ bool Platform::CloseQueued() const {
                      [](const Message& message) { return message.kind == Message::Kind::Close; });
 }
 
+Platform::Snapshot Platform::TakeSnapshot() const {
+  return {random_, queue_, frame_, timeOfDay_, checked_, status_, gameAreaWidth_, gameAreaHeight_, input_};
+}
+
+void Platform::Restore(const Snapshot& snapshot) {
+  random_ = snapshot.random;
+  queue_ = snapshot.queue;
+  frame_ = snapshot.frame;
+  timeOfDay_ = snapshot.timeOfDay;
+  checked_ = snapshot.checked;
+  status_ = snapshot.status;
+  gameAreaWidth_ = snapshot.gameAreaWidth;
+  gameAreaHeight_ = snapshot.gameAreaHeight;
+  input_ = snapshot.input;
+}
+
 void Platform::SetMenuChecked(MenuItem item, bool checked) { checked_[static_cast<std::size_t>(item)] = checked; }
 
 void Platform::SetGameAreaSize(int widthPixels, int heightPixels) {

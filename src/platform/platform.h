@@ -164,6 +164,25 @@ class Platform {
     if (watcher_ == watcher) watcher_ = nullptr;
   }
 
+  // What of a game in progress the platform holds: its generator, the queued input, the frame,
+  // the time of day read, the check marks and the status shown, the game area's size and the
+  // input's meaning. Not what the platform is made with (its seed, its level), nor whom it tells
+  // nor what it shows by address.
+  struct Snapshot {
+    std::mt19937_64 random;
+    std::deque<Message> queue;
+    int frame;
+    std::optional<std::pair<int, double>> timeOfDay;
+    std::array<bool, kMenuItemCount> checked;
+    GameStatus status;
+    int gameAreaWidth;
+    int gameAreaHeight;
+    InputPolicy input;
+  };
+  Snapshot TakeSnapshot() const;
+  // Takes up the game of a snapshot of this platform, or of one made as it was.
+  void Restore(const Snapshot& snapshot);
+
   // Opens a text file of at most maxBytes for reading by items: the file TextFilePath names.
   std::optional<ItemReader> OpenTextFile(const std::string& gamePath, std::uintmax_t maxBytes,
                                          std::string& error) const;

@@ -11,6 +11,41 @@ Surface::Surface(int w, int h, std::uint32_t fill)
       height(std::max(h, 0)),
       pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
+PackedSurface::PackedSurface(const Surface& surface) : shape_(surface) {
+  shape_.pixels = {};
+  const auto width = static_cast<std::size_t>(surface.width);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(surface.height); ++y) {
+    const std::uint32_t* row = surface.pixels.data() + y * width;
+    if (y > 0 && std::equal(row, row + width, row - width)) {
+      runs_.push_back({0, 0});
+      continue;
+    }
+    for (std::size_t x = 0; x < width;) {
+      std::size_t end = x + 1;
+      while (end < width && row[end] == row[x]) ++end;
+      runs_.push_back({static_cast<std::uint32_t>(end - x), row[x]});
+      x = end;
+    }
+  }
+  runs_.shrink_to_fit();
+}
+
+void PackedSurface::UnpackInto(Surface& surface) const {
+  std::vector<std::uint32_t> pixels = std::move(surface.pixels);
+  surface = shape_;
+  const auto width = static_cast<std::size_t>(shape_.width);
+  pixels.resize(width * static_cast<std::size_t>(shape_.height));
+  std::uint32_t* at = pixels.data();
+  for (const Run& run : runs_) {
+    if (run.length == 0) {
+      at = std::copy(at - width, at, at);
+    } else {
+      at = std::fill_n(at, run.length, run.color);
+    }
+  }
+  surface.pixels = std::move(pixels);
+}
+
 namespace {
 
 // A span of `length` units starting at `start`, cut to [0, limit); 64-bit so that no field value overflows.

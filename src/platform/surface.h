@@ -2,6 +2,7 @@
 // platform, so a headless frame is pixel for pixel the real frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,8 +39,29 @@ void BitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sr
 
 // Scales the source rectangle onto the destination rectangle, nearest pixel, no smoothing
 // (at half size every other row and column is dropped). Clipped like BitBlt.
-void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int srcX, int srcY, int srcW,
-                int srcH, RasterOp op);
+void StretchBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int srcX, int srcY, int srcW, int srcH,
+                RasterOp op);
+
+// A surface kept small while it waits to be shown again: each row as runs of one colour, a row
+// that repeats the one above it (as every row of a picture stretched to a whole multiple does)
+// as a single mark.
+class PackedSurface {
+ public:
+  PackedSurface() = default;
+  explicit PackedSurface(const Surface& surface);
+  // The surface as it was packed, into `surface`, whose memory is reused when it fits.
+  void UnpackInto(Surface& surface) const;
+  // The memory its runs take, in bytes.
+  std::size_t RunBytes() const { return runs_.capacity() * sizeof(Run); }
+
+ private:
+  struct Run {
+    std::uint32_t length;  // pixels; 0: the row repeats the row above
+    std::uint32_t color;
+  };
+  Surface shape_;  // the surface without its pixels
+  std::vector<Run> runs_;
+};
 
 // Fills the whole surface with its background colour.
 void Clear(Surface& surface);

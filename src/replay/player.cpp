@@ -16,10 +16,19 @@ bool StartsAGame(const Message& message) {
 
 }  // namespace
 
-Player::Player(Script script, std::string programFolder)
+Player::Player(Script script, std::string programFolder, int keepEvery)
     : replay_(script.replay.value_or(ReplayHeader{})),
       feed_(std::move(script.events)),
-      programFolder_(std::move(programFolder)) {
+      programFolder_(std::move(programFolder)),
+      kept_(std::make_shared<KeptGames>(KeptGames{std::max(keepEvery, 1), {}})) {
+  Restart();
+}
+
+Player::Player(Companion, const Player& companion)
+    : replay_(companion.replay_),
+      feed_(companion.feed_.Events()),
+      programFolder_(companion.programFolder_),
+      kept_(companion.kept_) {
   Restart();
 }
 
@@ -49,6 +58,12 @@ void Player::Restart() {
   } catch (const ProgramEnded& ended) {
     exitCode_ = ended.exitCode;
   }
+  KeepIfDue();
+}
+
+void Player::KeepIfDue() {
+  if (Ended() || next_ % kept_->every != 0 || kept_->byFrame.contains(next_)) return;
+  kept_->byFrame.emplace(next_, KeptGame{platform_->TakeSnapshot(), form_->TakeSnapshot()});
 }
 
 void Player::Step(const PauseShower& pauses) {
@@ -63,16 +78,42 @@ void Player::Step(const PauseShower& pauses) {
   }
   pauses_ = {};
   ++next_;
+  KeepIfDue();
+}
+
+void Player::JumpNear(int frame) {
+  frame = std::clamp(frame, 0, replay_.frames);
+  const auto after = kept_->byFrame.upper_bound(frame);
+  // Nothing kept: start-up ended the program, and the player stands at the start.
+  if (after == kept_->byFrame.begin()) return;
+  const auto& [at, game] = *std::prev(after);
+  if (at <= next_ && next_ <= frame) return;
+  platform_->Restore(game.platform);
+  form_->Restore(game.form);
+  feed_.ServeFrom(at);
+  next_ = at;
+  exitCode_.reset();
 }
 
 void Player::Seek(int frame) {
   frame = std::clamp(frame, 0, replay_.frames);
-  if (frame < next_) Restart();
+  JumpNear(frame);
   while (next_ < frame && !Ended()) Step();
 }
 
+std::size_t Player::KeptBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [frame, game] : kept_->byFrame) {
+    const HeadlessPlatform::Snapshot& platform = game.platform;
+    bytes += sizeof(frame) + sizeof(platform) + platform.platform.queue.size() * sizeof(Message) +
+             platform.loggedErrors.capacity() * sizeof(std::string) +
+             platform.events.capacity() * sizeof(HeadlessPlatform::Event) + game.form.Bytes();
+  }
+  return bytes;
+}
+
 std::vector<int> Player::GameStarts() const {
-  GameStartFinder finder(Script{feed_.Events(), replay_}, programFolder_);
+  GameStartFinder finder(*this);
   while (finder.Step()) {
   }
   return finder.Starts();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iosfwd>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -62,6 +63,8 @@ class EventFeed {
   std::span<const ScriptEvent> Pending(int frame) const;
   // Serves again from the start.
   void Rewind() { next_ = 0; }
+  // Serves from frame `frame` on, as though every frame before it had been served.
+  void ServeFrom(int frame);
   const std::vector<ScriptEvent>& Events() const { return events_; }
 
  private:
@@ -219,8 +222,9 @@ int RunFrames(const RunOptions& options, const std::vector<ScriptEvent>& script,
 
 // A replay played back for watching, one frame at a time or straight to any frame, on the
 // headless platform: the picture, the sounds and boxes of each frame, and the check marks are
-// there for a window to show. Going back plays again from the start, with no picture shown and
-// no pause kept (tens of thousands of frames a second).
+// there for a window to show. As it plays it keeps the game every so many frames, so that a jump,
+// forwards or back, takes up the kept game nearest before its frame and plays only the frames
+// after it, with no picture shown and no pause kept (tens of thousands of frames a second).
 class Player {
  public:
   // Called during each pause of a frame (the death scene, a level's end) with the picture so far,
@@ -229,8 +233,13 @@ class Player {
   // How long a replay shows a message box that its player closed.
   static constexpr std::uint32_t kBoxShownMs = 1500;
 
+  // How often a player keeps the game: every this many frames, from the first. A game kept takes
+  // tens of kilobytes (a little more at the larger screen sizes), and a jump plays at most this
+  // many frames less one.
+  static constexpr int kKeepEvery = 100;
+
   // The replay must have been checked against the program folder (CheckPlayedOn).
-  Player(Script script, std::string programFolder);
+  Player(Script script, std::string programFolder, int keepEvery = kKeepEvery);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -244,8 +253,15 @@ class Player {
 
   // Plays the next frame, unless Ended(); its pauses are shown through `pauses` if given.
   void Step(const PauseShower& pauses = {});
-  // Plays on, or from the start, until `frame` is the next to play (at most Frames()).
+  // Plays on, or from the kept game nearest before it, until `frame` is the next to play (at
+  // most Frames()).
   void Seek(int frame);
+  // A seek's first move, which plays nothing: to the kept game nearest before `frame`, unless the
+  // player stands between that game and `frame` already. Stepping on to `frame` is what remains.
+  void JumpNear(int frame);
+  // The memory the games kept so far take, in bytes, and how many there are.
+  std::size_t KeptBytes() const;
+  std::size_t KeptCount() const { return kept_->byFrame.size(); }
   // The frames at which a game starts (Enter on the title, or a New Game command), in order.
   std::vector<int> GameStarts() const;
   // The events the next frame is served.
@@ -257,8 +273,28 @@ class Player {
   std::span<const HeadlessPlatform::Event> FrameEvents() const { return platform_->events; }
 
  private:
+  friend class GameStartFinder;
+
+  // A game as a frame left it.
+  struct KeptGame {
+    HeadlessPlatform::Snapshot platform;
+    frmGobbler::Snapshot form;
+  };
+  // The games kept along a replay, by the frame next to play, shared by the players of the replay.
+  struct KeptGames {
+    int every;
+    std::map<int, KeptGame> byFrame;
+  };
+
+  // A player of `companion`'s replay, from its start, keeping games with it: what either keeps,
+  // both jump from.
+  struct Companion {};
+  Player(Companion, const Player& companion);
+
   // A new game on a new platform, start-up done: the replay from its beginning.
   void Restart();
+  // Keeps the game when the frame next to play is one to keep it at.
+  void KeepIfDue();
 
   ReplayHeader replay_;
   EventFeed feed_;
@@ -268,14 +304,16 @@ class Player {
   int next_ = 0;
   std::optional<int> exitCode_;
   PauseShower pauses_;  // for the frame being played
+  std::shared_ptr<KeptGames> kept_;
 };
 
 // The frames at which a game starts in a replay, found a frame at a time by playing it through,
 // so that a long replay's can be found between other work: where a New Game command is served, or
-// where Enter on the title starts one.
+// where Enter on the title starts one. On its way it keeps games for the jumps of the player
+// whose replay it plays.
 class GameStartFinder {
  public:
-  GameStartFinder(Script script, std::string programFolder) : probe_(std::move(script), std::move(programFolder)) {}
+  explicit GameStartFinder(const Player& watched) : probe_(Player::Companion{}, watched) {}
 
   // Plays one more frame of the replay; false once every frame has been played.
   bool Step();

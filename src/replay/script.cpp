@@ -369,6 +369,13 @@ std::span<const ScriptEvent> EventFeed::Pending(int frame) const {
   return std::span<const ScriptEvent>(events_).subspan(first, end - first);
 }
 
+void EventFeed::ServeFrom(int frame) {
+  next_ = static_cast<std::size_t>(
+      std::lower_bound(events_.begin(), events_.end(), frame,
+                       [](const ScriptEvent& event, int value) { return event.frame < value; }) -
+      events_.begin());
+}
+
 std::span<const ScriptEvent> EventFeed::Serve(int frame) {
   const std::span<const ScriptEvent> due = Pending(frame);
   next_ = static_cast<std::size_t>(due.data() - events_.data()) + due.size();

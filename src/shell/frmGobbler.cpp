@@ -27,7 +27,8 @@ void frmGobbler::Form_Activate() {
 void frmGobbler::Start_Up() {
   const std::string sheetPath = appPath_ + std::string(kSpriteSheetFile);
   LoadedPicture sheet = platform_.LoadPicture(sheetPath);
-  if (sheet.error.empty() && (sheet.surface.width < SpriteSheet::kMinWidth || sheet.surface.height < SpriteSheet::kMinHeight)) {
+  if (sheet.error.empty() &&
+      (sheet.surface.width < SpriteSheet::kMinWidth || sheet.surface.height < SpriteSheet::kMinHeight)) {
     sheet.error = "it is " + std::to_string(sheet.surface.width) + " by " + std::to_string(sheet.surface.height) +
                   " pixels, smaller than " + std::to_string(SpriteSheet::kMinWidth) + " by " +
                   std::to_string(SpriteSheet::kMinHeight);
@@ -60,6 +61,22 @@ void frmGobbler::Form_Unload() {
 }
 
 void frmGobbler::mnuQuit_Click() { platform_.End(0); }
+
+std::size_t frmGobbler::Snapshot::Bytes() const {
+  return sizeof(*this) + variables.Ghosts.capacity() * sizeof(CGhosts) +
+         variables.SpecialFoods.capacity() * sizeof(CellXY) + variables.globals.gLevelPath.capacity() +
+         variables.globals.gLevelFile.capacity() + picGame.RunBytes() + picBG.RunBytes();
+}
+
+frmGobbler::Snapshot frmGobbler::TakeSnapshot() const { return {*this, PackedSurface(picGame), PackedSurface(picBG)}; }
+
+void frmGobbler::Restore(const Snapshot& snapshot) {
+  static_cast<FormVariables&>(*this) = snapshot.variables;
+  snapshot.picGame.UnpackInto(picGame);
+  snapshot.picBG.UnpackInto(picBG);
+  // Drawn again from the restored maze at the next frame.
+  mazeLayer_.reset();
+}
 
 CGobbler& frmGobbler::Hero() {
   if (!Gobbler) Gobbler.emplace();

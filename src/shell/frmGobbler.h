@@ -22,7 +22,26 @@
 inline constexpr int kTileCount = 41;                // tile codes 0 to 40
 inline constexpr std::int64_t kFramesPerSecond = 5;  // the game's speed: a step of play each frame
 
-class frmGobbler {
+// The form's variables, in their declared order: every value of a game in progress but its
+// pictures, copied whole when a replay keeps its place.
+struct FormVariables {
+  Integer bInPlay = False;                             // flag: a game is being played
+  std::vector<CGhosts> Ghosts;                         // the level's ghosts, 0 to gLastGhost
+  std::optional<CGobbler> Gobbler;                     // the hero, created on first use
+  std::array<CTilesAndFoods, kTileCount> Tiles{};      // tile code to sheet position
+  MazeGrid<Integer> Foods{};                           // -1 where a food lies on the cell
+  Integer bPaused = False;                             // flag: File > Pause is checked
+  Integer bSoundOn = False;                            // flag: sounds are on
+  Long BeginningPlayed = 0;                            // 1 once the game-beginning sound has played
+  Integer NumSpecialFoods = 0;                         // entries of SpecialFoods
+  Integer SuperTimer = 0;                              // passes of super mode; 0 when off
+  std::vector<CellXY> SpecialFoods;                    // cells of the special foods; (-1, -1) once eaten
+  DifficultyLevel Difficulty = DifficultyLevel::Easy;  // of the game in play, and of the next one Enter starts
+
+  modGlobals globals;  // the game's global variables
+};
+
+class frmGobbler : public FormVariables {
  public:
   explicit frmGobbler(Platform& platform);
   frmGobbler(const frmGobbler&) = delete;  // the platform shows picGame by address
@@ -124,21 +143,20 @@ class frmGobbler {
   // Plays a cue of the table, if sounds are on or the cue does not depend on them.
   void Play_Cue(const SoundCue& cue);
 
-  // --- State: the form's variables, in their declared order ---
-  Integer bInPlay = False;                             // flag: a game is being played
-  std::vector<CGhosts> Ghosts;                         // the level's ghosts, 0 to gLastGhost
-  std::optional<CGobbler> Gobbler;                     // the hero, created on first use
-  std::array<CTilesAndFoods, kTileCount> Tiles{};      // tile code to sheet position
-  MazeGrid<Integer> Foods{};                           // -1 where a food lies on the cell
-  Integer bPaused = False;                             // flag: File > Pause is checked
-  Integer bSoundOn = False;                            // flag: sounds are on
-  Long BeginningPlayed = 0;                            // 1 once the game-beginning sound has played
-  Integer NumSpecialFoods = 0;                         // entries of SpecialFoods
-  Integer SuperTimer = 0;                              // passes of super mode; 0 when off
-  std::vector<CellXY> SpecialFoods;                    // cells of the special foods; (-1, -1) once eaten
-  DifficultyLevel Difficulty = DifficultyLevel::Easy;  // of the game in play, and of the next one Enter starts
-
-  modGlobals globals;  // the game's global variables
+  // --- Snapshots ---
+  // The game as a frame left it, to take up again later: the variables, and the game area and the
+  // back buffer packed small. The sprite sheet is start-up's and stays.
+  struct Snapshot {
+    FormVariables variables;
+    PackedSurface picGame;
+    PackedSurface picBG;
+    // The memory it takes, in bytes.
+    std::size_t Bytes() const;
+  };
+  Snapshot TakeSnapshot() const;
+  // Takes up the game of a snapshot of this form, or of another one whose start-up loaded the
+  // same sprite sheet; the form's platform is to be restored to the same moment.
+  void Restore(const Snapshot& snapshot);
 
   // --- Surfaces ---
   Surface picGame;  // the visible game area, gScreenWidth by gScreenHeight

@@ -31,6 +31,20 @@ void HeadlessPlatform::AdvanceMilliseconds(std::int64_t milliseconds) {
   counter_ += milliseconds * options_.counterFrequency / 1000;
 }
 
+HeadlessPlatform::Snapshot HeadlessPlatform::TakeSnapshot() const {
+  return {Platform::TakeSnapshot(), counter_, timesRead_, windowWidthTwips_, windowHeightTwips_, loggedErrors_, events};
+}
+
+void HeadlessPlatform::Restore(const Snapshot& snapshot) {
+  Platform::Restore(snapshot.platform);
+  counter_ = snapshot.counter;
+  timesRead_ = snapshot.timesRead;
+  windowWidthTwips_ = snapshot.windowWidthTwips;
+  windowHeightTwips_ = snapshot.windowHeightTwips;
+  loggedErrors_ = snapshot.loggedErrors;
+  events = snapshot.events;
+}
+
 bool HeadlessPlatform::QueryPerformanceFrequency(std::int64_t& frequency) {
   if (!options_.hasCounter) return false;
   frequency = options_.counterFrequency;

@@ -55,6 +55,21 @@ class HeadlessPlatform : public Platform {
   // Runs while a message box is open, with its text and title.
   std::function<void(const std::string& text, const std::string& title)> duringBox;
 
+  // --- Snapshots ---
+  // The platform's part of a game in progress, with the clocks and the records of this one.
+  struct Snapshot {
+    Platform::Snapshot platform;
+    std::int64_t counter;
+    std::size_t timesRead;
+    std::int32_t windowWidthTwips;
+    std::int32_t windowHeightTwips;
+    std::vector<std::string> loggedErrors;
+    std::vector<Event> events;
+  };
+  Snapshot TakeSnapshot() const;
+  // Takes up the game of a snapshot of this platform, or of one made with the same options.
+  void Restore(const Snapshot& snapshot);
+
   // --- Records ---
   std::vector<Event> events;
   std::int32_t WindowWidthTwips() const { return windowWidthTwips_; }

@@ -64,7 +64,7 @@ WindowState WebPlatform::WhatIsOpen() const {
 
 void WebPlatform::Carry(const InputOutcome& outcome) {
   Queue(outcome);
-  if (outcome.watch) watchCommands_.push_back(*outcome.watch);
+  if (outcome.watch) UseWatchControl(*outcome.watch);
   if (outcome.closeBox) page_close_box();
   if (outcome.closeMenus) page_close_menus();
   if (outcome.toggleFullScreen) page_toggle_full_screen();

@@ -47,6 +47,9 @@ EM_JS(void, page_silence, (), { GobblerPage.silence(); });
 EM_JS(int, page_playing, (), { return GobblerPage.playing() ? 1 : 0; });
 EM_ASYNC_JS(int, page_wake_sound, (), { return await GobblerPage.wakeSound() ? 1 : 0; });
 EM_JS(void, page_rest_sound, (), { GobblerPage.restSound(); });
+// A wait for messages: over at its time, or as soon as WakeWait ends it.
+EM_ASYNC_JS(void, page_wait_for_input, (double milliseconds), { await GobblerPage.waitForInput(milliseconds); });
+EM_JS(void, page_wake_wait, (), { GobblerPage.wakeWait(); });
 
 // The menu table as the page reads it: one entry a line, "kind|name|caption|item number" (-1
 // for entries that are not items). An item right in a menu of the bar is a command (Pause,
@@ -138,20 +141,31 @@ void WebPlatform::WaitForMessages(std::int64_t ticks, std::int64_t ticksPerSecon
     HoldUntil(QueryPerformanceCounter());  // paints, and waits for nothing
     return;
   }
-  HoldUntil(QueryPerformanceCounter() +
-            static_cast<std::int64_t>(ConvertTicks(static_cast<std::uint64_t>(ticks),
-                                                   static_cast<std::uint64_t>(ticksPerSecond), kCounterFrequency)));
+  const auto wait = static_cast<std::int64_t>(ConvertTicks(static_cast<std::uint64_t>(ticks),
+                                                           static_cast<std::uint64_t>(ticksPerSecond), kCounterFrequency));
+  HoldUntil(QueryPerformanceCounter() + wait, true);
 }
 
-void WebPlatform::HoldUntil(std::int64_t deadline) {
+void WebPlatform::WakeWait() {
+  woken_ = true;
+  page_wake_wait();
+}
+
+void WebPlatform::HoldUntil(std::int64_t deadline, bool endsOnWake) {
   Paint();
   const std::int64_t start = QueryPerformanceCounter();
   if (deadline - start >= CueRules::kRestHeadroomMs * (kCounterFrequency / 1000))
     cues_.Rest(static_cast<std::uint64_t>(emscripten_get_now()));
-  // One sleep to the deadline; the browser runs the page meanwhile, which only queues input.
-  for (std::int64_t now = start; now < deadline; now = QueryPerformanceCounter())
-    emscripten_sleep(
-        static_cast<unsigned>(CeilMilliseconds(static_cast<std::uint64_t>(deadline - now), kCounterFrequency)));
+  // One sleep to the deadline; the browser runs the page meanwhile, which only queues input (and
+  // ends a wait for messages early by WakeWait).
+  woken_ = false;
+  for (std::int64_t now = start; now < deadline && !(endsOnWake && woken_); now = QueryPerformanceCounter()) {
+    const auto milliseconds = CeilMilliseconds(static_cast<std::uint64_t>(deadline - now), kCounterFrequency);
+    if (endsOnWake)
+      page_wait_for_input(milliseconds);
+    else
+      emscripten_sleep(static_cast<unsigned>(milliseconds));
+  }
   if (endAsked_) End(*endAsked_);
 }
 

@@ -81,7 +81,13 @@ class WebPlatform : public Platform {
   // The controls used since the last call, oldest first: the keys, taps and clicks the input
   // policy made controls of, and the page's own buttons (UseWatchControl).
   std::optional<WatchCommand> NextWatchCommand();
-  void UseWatchControl(WatchCommand command) { watchCommands_.push_back(command); }
+  void UseWatchControl(WatchCommand command) {
+    watchCommands_.push_back(command);
+    WakeWait();
+  }
+  // Ends a wait for messages in progress (the watch mode's, between looks at its controls) at
+  // once: a control was used, or the bar asked for a jump.
+  void WakeWait();
 
   // --- Platform ---
   bool QueryPerformanceFrequency(std::int64_t& frequency) override;
@@ -127,8 +133,9 @@ class WebPlatform : public Platform {
   // Queues the outcome's message and has the page carry out the rest: the box, full screen.
   void Carry(const InputOutcome& outcome);
   WindowState WhatIsOpen() const;
-  // Paints, then gives the browser back until the counter reaches deadline; input only queues.
-  void HoldUntil(std::int64_t deadline);
+  // Paints, then gives the browser back until the counter reaches deadline, or until WakeWait
+  // when it ends on a wake; input only queues.
+  void HoldUntil(std::int64_t deadline, bool endsOnWake = false);
 
   static WebPlatform* active_;
 
@@ -136,6 +143,7 @@ class WebPlatform : public Platform {
   bool boxOpen_ = false;
   bool watching_ = false;
   std::deque<WatchCommand> watchCommands_;
+  bool woken_ = false;           // WakeWait was called during the wait in progress
   std::optional<int> endAsked_;  // the exit code EndRun asked for
   std::map<int, StickState> sticks_;  // by the pad's index
   std::unique_ptr<GlyphFont> font_;

@@ -1,6 +1,7 @@
 // The game as the page's rooms reach it: its exported input functions (web_input.cpp, and the
 // maze editor's of src/app), typed, and its file system, once its code runs. page.js hands the running game over (gameRuns);
-// before that there is no game to take input. Imports nothing.
+// before that there is no game to take input. And the game's wait for input, which the watch
+// mode's controls end early (web_platform.cpp). Imports nothing.
 
 /**
  * The game's input functions, as web_input.cpp exports them (as gobbler_NAME): each raw input
@@ -66,6 +67,30 @@ export function game(name, ...args) {
     running[`_gobbler_${name}`]);
   if (typeof call !== 'function') throw new Error(`The game has no input function gobbler_${name}.`);
   return call(...args);
+}
+
+/** @type {(() => void) | null} */
+let wakeWaiting = null;
+
+/**
+ * The game's wait for input: over after `milliseconds`, or sooner when wakeWait ends it.
+ * @param {number} milliseconds
+ * @returns {Promise<void>}
+ */
+export function waitForInput(milliseconds) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => wakeWait(), milliseconds);
+    wakeWaiting = () => {
+      clearTimeout(timer);
+      wakeWaiting = null;
+      resolve();
+    };
+  });
+}
+
+/** Ends the game's wait for input at once, if it is waiting. */
+export function wakeWait() {
+  wakeWaiting?.();
 }
 
 /** The game's file system; only once its code runs. */

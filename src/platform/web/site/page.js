@@ -7,7 +7,7 @@
 import { present, toggleFullScreen } from './canvas.js';
 import { fetchToFile, loadData } from './data.js';
 import { editorChecked } from './editor.js';
-import { gameRuns } from './game.js';
+import { gameRuns, waitForInput, wakeWait } from './game.js';
 import { buildTouchPad } from './input.js';
 import { buildMenus, escapeMenus, menuHasKeys, menusClosed, setChecked } from './menu_bar.js';
 import { closeBox, messageBox, problem, showPaused, showScoreLine } from './messages.js';
@@ -76,6 +76,7 @@ export const GobblerPage = {
   // The window: web_platform.cpp and web_input.cpp.
   buildMenus, setChecked, menuOpen: menuHasKeys, menusClosed, escapeMenus, buildTouchPad,
   present, toggleFullScreen, showPaused, showScoreLine, messageBox, closeBox, frameDone, gameInPlay,
+  waitForInput, wakeWait,
   // Sound: web_platform.cpp.
   loadCue, startCue, makeAlert, startAlert, silence, playing, sampleRate, wakeSound, restSound,
   // The program: web_main.cpp.
