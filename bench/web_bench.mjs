@@ -110,6 +110,7 @@ const JUMPS = 5;  // jumps from the first frame to the last; the median counts
 async function jumpToTheEnd(browser, url, replay) {
   const page = await browser.newPage();
   await page.goto(await packLink(url, 'replay', replay));
+  await page.waitForSelector('#gesture:not([hidden])');
   await page.keyboard.press('Space');  // the gesture
   await page.waitForSelector('#watch:not([hidden])');
   await page.click('#watch-pause');
