@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "replay/link.h"
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -66,10 +68,43 @@ TEST(CommandLine, ReadsOptionsAndRefusesWhatItCannotUse) {
   }
 }
 
+TEST(CommandLine, AMazeLinkIsReadIntoTheMazeItCarriesOrRefusedSayingWhy) {
+  const std::string maze = "[Level]\nany text: the game reads it when a game starts\n";
+  const std::string link = replay::EncodeLink("https://example.org/gobbler/", replay::LinkKind::Maze, maze);
+  const std::string replayLink =
+      replay::EncodeLink("https://example.org/gobbler/", replay::LinkKind::Replay, "replay 1\nframes 1\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--level", link}, {"--level=" + link, "--record", "a.replay"}}) {
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    ASSERT_EQ(commandLine.action, Action::Run) << commandLine.error;
+    EXPECT_EQ(commandLine.run.levelFile, "");
+    ASSERT_TRUE(commandLine.run.heldLevel);
+    EXPECT_EQ(commandLine.run.heldLevel->name, kMazeLinkName);
+    EXPECT_EQ(commandLine.run.heldLevel->text, maze);
+  }
+  const struct {
+    std::string link;
+    std::string error;
+  } refused[] = {
+      {replayLink, "--level takes a maze link, not a replay link (--replay shows one)"},
+      {link.substr(0, link.size() - 4), "--level: the link is cut short or damaged (its maze does not unpack)"},
+      {"https://example.org/#maze=AB*D", "--level: the link is damaged: it holds a character that is not base64url"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.link);
+    const CommandLine commandLine = ParseCommandLine({"--level", c.link});
+    EXPECT_EQ(commandLine.action, Action::Error);
+    EXPECT_EQ(commandLine.error, c.error);
+    EXPECT_FALSE(commandLine.run.heldLevel);
+  }
+}
+
 TEST(CommandLine, UsageListsEveryOptionInAColumn) {
   const std::string usage = Usage();
   EXPECT_EQ(usage.rfind("usage: gobbler [OPTION]...\n", 0), 0u) << usage;
-  const std::size_t level = usage.find("\n  --level FILE   play the level file FILE in every new game");
+  const std::size_t level = usage.find(
+      "\n  --level FILE   play the level file FILE (or a maze link) in every new game, whatever level it\n"
+      "                 names next\n");
   const std::size_t record = usage.find("\n  --record FILE  write the session's replay to FILE as the game goes\n");
   const std::size_t replay = usage.find(
       "\n  --replay FILE  show the replay in FILE (or a replay link) instead of playing: Space plays and pauses,\n"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "replay/link.h"
+
 namespace {
 
 struct Option {
@@ -13,7 +15,7 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"--level", "FILE", "play the level file FILE in every new game, whatever level it names next",
+    {"--level", "FILE", "play the level file FILE (or a maze link) in every new game, whatever level it\nnames next",
      [](CommandLine& commandLine, const std::string& file) { commandLine.run.levelFile = file; }},
     {"--record", "FILE", "write the session's replay to FILE as the game goes",
      [](CommandLine& commandLine, const std::string& file) { commandLine.run.recordFile = file; }},
@@ -58,6 +60,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (!commandLine.replay.empty() && (!commandLine.run.levelFile.empty() || !commandLine.run.recordFile.empty()))
     return Failed("--replay shows a replay and plays no game: it goes with no --level or --record");
+  // A maze link is read here, so that one that cannot be is told as any argument is.
+  if (replay::IsLink(commandLine.run.levelFile)) {
+    try {
+      replay::Link link = replay::DecodeLink(commandLine.run.levelFile);
+      if (link.kind != replay::LinkKind::Maze)
+        return Failed("--level takes a maze link, not a replay link (--replay shows one)");
+      commandLine.run.heldLevel = HeldLevel{kMazeLinkName, std::move(link.text)};
+      commandLine.run.levelFile.clear();
+    } catch (const replay::LinkError& error) {
+      return Failed(std::string("--level: ") + error.what());
+    }
+  }
   return commandLine;
 }
 

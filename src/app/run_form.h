@@ -13,11 +13,18 @@
 #include "replay/replay.h"
 #include "shell/frmGobbler.h"
 
+// A level file's text held in memory (the page's maze, a maze link), and what it is called where
+// a file's name would stand.
+struct HeldLevel {
+  std::string name;
+  std::string text;
+};
+
 // What a program asks of a run besides making its platform.
 struct RunOptions {
-  std::string levelFile;                 // played by every new game in place of the program's levels; empty: none
-  std::optional<std::string> levelText;  // the same, a level's text held in memory (the page's maze)
-  std::string recordFile;                // the session's replay, written as the game goes; empty: none
+  std::string levelFile;               // played by every new game in place of the program's levels; empty: none
+  std::optional<HeldLevel> heldLevel;  // the same, held in memory
+  std::string recordFile;              // the session's replay, written as the game goes; empty: none
   // Told of the form as the run makes it (the page's live trace for the browser tests).
   std::function<void(const frmGobbler&)> formMade;
 };
@@ -37,7 +44,7 @@ int RunForm(const RunOptions& options, std::optional<replay::Recorder>& session,
   try {
     P platform(std::forward<Args>(args)...);
     if (!options.levelFile.empty()) platform.SetLevelFile(options.levelFile, kLevelFileMaxBytes);
-    if (options.levelText) platform.SetLevelText(std::string(kPageMazeName), *options.levelText);
+    if (options.heldLevel) platform.SetLevelText(options.heldLevel->name, options.heldLevel->text);
     session.emplace(platform);
     // The recording stops with the run, however it ends, while its platform is still there.
     struct Finish {

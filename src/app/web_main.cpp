@@ -83,7 +83,7 @@ int main() {
   const bool liveTrace = page_live_trace_wanted() != 0;
   for (;;) {
     RunOptions options;
-    options.levelText = pageMaze;
+    if (pageMaze) options.heldLevel = HeldLevel{kPageMazeName, *pageMaze};
     WebPlatform::Options platformOptions;
     platformOptions.firstCommand = std::exchange(nextRunCommand, std::nullopt);
     if (liveTrace) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # gobbler --level FILE, the real game under Xvfb:
 #  - options it cannot use end it at once with the reason and the usage, exit 2, no window;
-#  - Enter starts a game on the maze of FILE, pixel for pixel the picture gobbler-sim draws of a
-#    game on that level;
+#  - Enter starts a game on the maze of FILE, or of the page's link to it, pixel for pixel the
+#    picture gobbler-sim draws of a game on that level;
 #  - a damaged or missing FILE gets the game's message box when a game starts, the reason
 #    (naming FILE) on stderr, and exit 1 once the box is closed.
 # The maze, data/boxed.gob, shuts the hero and the ghosts each in a cell of its own, so that the
@@ -66,22 +66,29 @@ shows_the_maze() {
   return 1
 }
 
-new_display
-start_game "$program_dir/gobbler" --level "$maze"
-xdotool key --window "$window" Return
-shown=no
-for _ in $(seq 100); do
-  shows_the_maze && { shown=yes; break; }
-  sleep 0.1
+# The maze as a file, then as the page's link to it: the same game.
+maze_link="https://example.org/gobbler/#maze=$(node -e \
+  'process.stdout.write(require("zlib").deflateRawSync(require("fs").readFileSync(process.argv[1])).toString("base64url"))' \
+  "$maze")" || fail "node could not pack the maze link"
+bad_options "gobbler: --level: the link is cut short or damaged (its maze does not unpack)" --level "${maze_link:0:-4}"
+for level in "$maze" "$maze_link"; do
+  new_display
+  start_game "$program_dir/gobbler" --level "$level"
+  xdotool key --window "$window" Return
+  shown=no
+  for _ in $(seq 100); do
+    shows_the_maze && { shown=yes; break; }
+    sleep 0.1
+  done
+  if [ "$shown" = no ]; then
+    kept="${TMPDIR:-/tmp}/gobbler-e2e-level-option"
+    cp "$work/area.png" "$kept-area.png"
+    cp "$work/sim/png/frame-00000.png" "$kept-expected.png"
+    fail "--level ${level:0:60}: the game area is not gobbler-sim's picture of the maze:$differs (pictures kept: $kept-*.png)"
+  fi
+  kill "$game_pid"
+  wait_for_exit 5
 done
-if [ "$shown" = no ]; then
-  kept="${TMPDIR:-/tmp}/gobbler-e2e-level-option"
-  cp "$work/area.png" "$kept-area.png"
-  cp "$work/sim/png/frame-00000.png" "$kept-expected.png"
-  fail "the game area is not gobbler-sim's picture of the maze:$differs (pictures kept: $kept-*.png)"
-fi
-kill "$game_pid"
-wait_for_exit 5
 
 # Damaged level files, and none at all.
 sed 's/^\[Map\]/[map]/' "$maze" >"$work/lower-case.gob"
@@ -100,4 +107,4 @@ damaged() {  # FILE REASON
 damaged "$work/lower-case.gob" 'line 19, column 1: expected the line [Map], found "[map]"'
 damaged "$work/bad-tile.gob" 'line 27, column 8: map character "Z" is not a tile'
 damaged "$work/nowhere.gob" "it does not exist"
-echo "PASS: bad options end with 2 and the usage; --level plays its maze as gobbler-sim draws it; damaged and missing files get the box and their reason, exit 1"
+echo "PASS: bad options and a damaged maze link end with 2 and the usage; --level plays its maze, from its file or its link, as gobbler-sim draws it; damaged and missing files get the box and their reason, exit 1"
