@@ -100,32 +100,26 @@ xdotool key --window "$window" Escape
 wait_for_exit 5
 [ "$exit_code" -eq 0 ] || fail "Escape ended the replay with exit code $exit_code"
 
-# A damaged replay: the box, the reason on stderr, exit 1 once the box is closed.
+# What the game refuses with its box: the reason on stderr, exit 1 once Enter closes the box.
+refused() {  # WHAT TITLE REASON ARGUMENT...: REASON follows "gobbler: " on a line of stderr
+  local what=$1 title=$2 reason=$3
+  shift 3
+  new_display
+  start_titled "$title" "$@"
+  for _ in $(seq 100); do
+    grep -q "^gobbler: $reason" "$work/game.err" && break
+    sleep 0.1
+  done
+  grep -q "^gobbler: $reason" "$work/game.err" || fail "$what is not told on stderr: $(cat "$work/game.err")"
+  sleep 0.5  # the box's first paints
+  # Enter closes the box and the program ends: the key's release may find the window gone.
+  xdotool key --window "$window" Return 2>/dev/null || true
+  wait_for_exit 5
+  [ "$exit_code" -eq 1 ] || fail "$what ended with $exit_code, not 1"
+}
+# A damaged replay; a replay that cannot be recorded, told before any game.
 sed 's/^levels .*/levels 0123456789abcdef/' "$work/game.replay" >"$work/other.replay"
-new_display
-start_titled '^Gobbler' --replay "$work/other.replay"
-for _ in $(seq 100); do
-  grep -q 'a replay of a game on other levels' "$work/game.err" && break
-  sleep 0.1
-done
-grep -q "^gobbler: $work/other.replay: a replay of a game on other levels" "$work/game.err" ||
-  fail "the damaged replay's reason is not on stderr: $(cat "$work/game.err")"
-sleep 0.5  # the box's first paints
-# Enter closes the box and the program ends: the key's release may find the window gone.
-xdotool key --window "$window" Return 2>/dev/null || true
-wait_for_exit 5
-[ "$exit_code" -eq 1 ] || fail "a damaged replay ended with $exit_code, not 1"
-# A replay that cannot be recorded: the box says why before any game, exit 1.
-new_display
-start_titled '^Gobbler$' --record "$work/no/such/folder/game.replay"
-for _ in $(seq 100); do
-  grep -q 'cannot write' "$work/game.err" && break
-  sleep 0.1
-done
-grep -q "^gobbler: cannot write $work/no/such/folder/game.replay: No such file or directory" "$work/game.err" ||
-  fail "a replay that cannot be written is not told on stderr: $(cat "$work/game.err")"
-sleep 0.5
-xdotool key --window "$window" Return 2>/dev/null || true
-wait_for_exit 5
-[ "$exit_code" -eq 1 ] || fail "--record into no folder ended with $exit_code, not 1"
+refused "a damaged replay" '^Gobbler' "$work/other.replay: a replay of a game on other levels" --replay "$work/other.replay"
+refused "--record into no folder" '^Gobbler$' \
+  "cannot write $work/no/such/folder/game.replay: No such file or directory" --record "$work/no/such/folder/game.replay"
 echo "PASS: a recorded game plays back to the window's last picture, in gobbler-sim and in the window"
