@@ -1568,6 +1568,7 @@ describe('replays', () => {
     await page.waitForFunction(() => /** @type {HTMLInputElement} */ (document.querySelector('#share-link')).value !== '', null, WAIT);
     const link = await page.$eval('#share-link', (field) => /** @type {HTMLInputElement} */ (field).value);
     const frames = Number(/^frames (\d+)$/m.exec(replayOf(link))?.[1]);
+    await page.screenshot({ path: path.join(shots, 'replays-share-phone.png') });
     await tap('#share-box button:not([id])');
     await page.waitForSelector('#share-box:not([open])', { ...WAIT, state: 'attached' });
 
